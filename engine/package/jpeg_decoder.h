@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/transitions/bitmap.h"
+#include "engine/graphics/bitmap.h"
 
 namespace pavonix {
 

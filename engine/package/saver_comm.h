@@ -19,7 +19,7 @@
 #include "engine/package/file_access.h"
 #include "engine/package/jpeg_decoder.h"
 #include "engine/package/mpf_format.h"
-#include "engine/transitions/bitmap.h"
+#include "engine/graphics/bitmap.h"
 
 namespace pavonix {
 

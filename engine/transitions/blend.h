@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix {
 

@@ -2,8 +2,8 @@
 // pass does before its transition.
 #pragma once
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix {
 

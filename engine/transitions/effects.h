@@ -22,9 +22,9 @@
 #include <span>
 #include <string_view>
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/canvas.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/canvas.h"
+#include "engine/graphics/geometry.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/region.h"
 #include "engine/transitions/transition_pass.h"

@@ -1,7 +1,7 @@
 // Fitting a picture into the target and centring it.
 #pragma once
 
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix {
 

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix::region_detail {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/geometry.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/region.h"
 

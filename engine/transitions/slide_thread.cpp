@@ -37,15 +37,6 @@ TPreviewScreensaverBasics::TPreviewScreensaverBasics(const SlideThreadEnvironmen
   FPrevious.SetSize(FWidth, FHeight);
 }
 
-TPreviewScreensaverBasics::~TPreviewScreensaverBasics() { StopAndWait(); }
-
-void TPreviewScreensaverBasics::Start() { thread_ = std::thread([this] { Run(); }); }
-
-void TPreviewScreensaverBasics::StopAndWait() {
-  stop_.Request();
-  if (thread_.joinable()) thread_.join();
-}
-
 void TPreviewScreensaverBasics::Terminate() { stop_.Request(); }
 
 void TPreviewScreensaverBasics::IncludeRect(const TRect& r) {
@@ -153,14 +144,7 @@ int32_t TPreviewScreensaverBasics::NextEffect() {
 // TPreviewScreensaverThread
 
 TPreviewScreensaverThread::TPreviewScreensaverThread(const SlideThreadEnvironment& environment)
-    : TPreviewScreensaverBasics(environment) {
-  Start();
-}
-
-TPreviewScreensaverThread::TPreviewScreensaverThread(const SlideThreadEnvironment& environment, DeferStart)
     : TPreviewScreensaverBasics(environment) {}
-
-TPreviewScreensaverThread::~TPreviewScreensaverThread() { StopAndWait(); }
 
 void TPreviewScreensaverThread::DrawSlide() {
   AcquirePassBitmaps();
@@ -203,6 +187,23 @@ void TPreviewScreensaverThread::DrawSlide() {
   FPrevious.Assign(*FComposed);
   ReleasePassBitmaps();
   PauseAfterPass(false);
+}
+
+// ---------------------------------------------------------------------------------
+// SlideThread
+
+SlideThread::SlideThread(std::unique_ptr<TPreviewScreensaverBasics> show) : show_(std::move(show)) {
+  TPreviewScreensaverBasics* body = show_.get();
+  thread_ = std::thread([body] { body->Run(); });
+}
+
+SlideThread::~SlideThread() {
+  show_->Terminate();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<SlideThread> SlideThread::StartShow(const SlideThreadEnvironment& environment) {
+  return std::make_unique<SlideThread>(std::make_unique<TPreviewScreensaverThread>(environment));
 }
 
 }  // namespace pavonix

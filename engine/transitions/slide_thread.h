@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "engine/package/mpf_format.h"
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/canvas.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/canvas.h"
+#include "engine/graphics/geometry.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/slide_clock.h"
 
@@ -64,13 +64,12 @@ void RaiseSlideThreadPriority();
 
 // The state, the thread body and the choice of the next slide and effect.
 //
-// A subclass supplies the drawing pass.  Because the thread calls virtual functions,
-// it may only run while the most-derived object is whole: the most-derived class
-// calls Start() at the end of its constructor and StopAndWait() at the start of its
-// destructor.
+// A subclass supplies the drawing pass.  The object itself owns no thread: a
+// SlideThread runs it, starting only once the object is whole and ending before it
+// is destroyed, so no subclass has to start or join anything itself.
 class TPreviewScreensaverBasics {
  public:
-  virtual ~TPreviewScreensaverBasics();
+  virtual ~TPreviewScreensaverBasics() = default;
   TPreviewScreensaverBasics(const TPreviewScreensaverBasics&) = delete;
   TPreviewScreensaverBasics& operator=(const TPreviewScreensaverBasics&) = delete;
 
@@ -81,13 +80,12 @@ class TPreviewScreensaverBasics {
   void Terminate();
   bool Terminated() const { return stop_.Requested(); }
 
+  // The whole life of the thread: priority, passes until a stop, FinishShow.
+  // SlideThread calls it on the thread it owns; nothing escapes it.
+  void Run();
+
  protected:
   explicit TPreviewScreensaverBasics(const SlideThreadEnvironment& environment);
-
-  void Start();
-  // Requests a stop and waits until the thread has ended; does nothing more when
-  // it has already been called.
-  void StopAndWait();
 
   // The thread body: passes until a stop, then FinishShow.
   virtual void Execute();
@@ -136,29 +134,43 @@ class TPreviewScreensaverBasics {
   StopRequest stop_;
 
  private:
-  void Run();
-
   std::unique_ptr<RandomSource> ownRandom_;
   std::mutex targetLock_;  // guards FTargetRect when there is no canvas
   Bitmap composedStorage_;
   Bitmap pictureStorage_;
-  std::thread thread_;
 };
 
 // The slideshow's drawing pass on the portable canvas.
 class TPreviewScreensaverThread : public TPreviewScreensaverBasics {
  public:
-  // Starts the thread at once.
   explicit TPreviewScreensaverThread(const SlideThreadEnvironment& environment);
-  // Stops the thread and waits for it to end.
-  ~TPreviewScreensaverThread() override;
 
  protected:
-  // For subclasses, which then call Start() themselves.
-  struct DeferStart {};
-  TPreviewScreensaverThread(const SlideThreadEnvironment& environment, DeferStart);
-
   void DrawSlide() override;
+};
+
+// Runs one show object on a thread of its own: the thread starts when the holder
+// is made, after the show object is complete, and the holder's destructor asks it
+// to stop and waits for it to end before the show object goes.  The owner keeps
+// the canvas and everything else the environment names alive until then.
+class SlideThread final {
+ public:
+  explicit SlideThread(std::unique_ptr<TPreviewScreensaverBasics> show);
+  ~SlideThread();
+  SlideThread(const SlideThread&) = delete;
+  SlideThread& operator=(const SlideThread&) = delete;
+
+  // The slideshow of the windows: a TPreviewScreensaverThread over environment.
+  static std::unique_ptr<SlideThread> StartShow(const SlideThreadEnvironment& environment);
+
+  void IncludeRect(const TRect& r) { show_->IncludeRect(r); }
+  // Asks the thread to stop and returns at once.
+  void Terminate() { show_->Terminate(); }
+  TPreviewScreensaverBasics& Show() { return *show_; }
+
+ private:
+  std::unique_ptr<TPreviewScreensaverBasics> show_;
+  std::thread thread_;
 };
 
 }  // namespace pavonix

@@ -14,8 +14,8 @@
 // - Source and target may be the same bitmap; the copy then reads a snapshot.
 #pragma once
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/geometry.h"
 #include "engine/transitions/region.h"
 
 namespace pavonix {

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/canvas.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/canvas.h"
+#include "engine/graphics/geometry.h"
 #include "engine/transitions/random.h"
 
 namespace pavonix {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/transitions/fitting.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix {
 namespace {

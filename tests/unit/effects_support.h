@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/canvas.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/canvas.h"
 #include "engine/transitions/region.h"
 #include "engine/transitions/transition_pass.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/geometry.h"
 #include "engine/transitions/region.h"
 
 namespace pavonix::test {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/transitions/bitmap.h"
+#include "engine/graphics/bitmap.h"
 
 namespace pavonix::test {
 

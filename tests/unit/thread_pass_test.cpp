@@ -76,7 +76,7 @@ TEST(DrawSlide, FirstPassPaintsTheTargetBlackThenBringsInTheSlide) {
     // centring follow the widened one.
     const Bitmap expected = Expected(16, 12, c.blackened, IntersectRect(c.place, {0, 0, 12, 8}), 0);
     EXPECT_EQ(DescribeDifference(expected, rig.canvas.Pixels()), "") << "after the transition";
-    EXPECT_EQ(DescribeDifference(Crop(expected, {0, 0, 12, 8}), thread.atEnd.previous), "") << "FPrevious";
+    EXPECT_EQ(DescribeDifference(Crop(expected, {0, 0, 12, 8}), thread.atEnd().previous), "") << "FPrevious";
   }
 }
 
@@ -111,7 +111,7 @@ TEST(DrawSlide, TwentyOneFramesWithTheirPausesThenTheInterval) {
     EXPECT_EQ(rig.Loads(), (std::vector<int32_t>{0, 1}));
     const Bitmap slide1 = Expected(12, 8, {0, 0, 12, 8}, {0, 0, 12, 8}, 1);
     EXPECT_EQ(DescribeDifference(slide1, rig.canvas.Pixels()), "");
-    EXPECT_EQ(DescribeDifference(slide1, thread.atEnd.previous), "") << "FPrevious";
+    EXPECT_EQ(DescribeDifference(slide1, thread.atEnd().previous), "") << "FPrevious";
   }
 }
 
@@ -166,8 +166,8 @@ TEST(DrawSlide, AFailedSlideCountsAsChosen) {
     ObservedThread thread(rig, {0, 0, 8, 6});
     ASSERT_TRUE(thread.WaitForEnd());
 
-    EXPECT_EQ(thread.atEnd.lastPicture, broken);
-    const std::vector<int32_t>& left = thread.atEnd.pictureList;
+    EXPECT_EQ(thread.atEnd().lastPicture, broken);
+    const std::vector<int32_t>& left = thread.atEnd().pictureList;
     EXPECT_EQ(std::count(left.begin(), left.end(), broken), 0) << "the broken slide is still to be shown";
     EXPECT_EQ(rig.log.back().value, 7000) << "a failed pass waits the interval";
     ASSERT_GE(rig.log.size(), 2u);
@@ -219,7 +219,7 @@ TEST(DrawSlide, FailingPassesWaitInsteadOfSpinning) {
     }
     EXPECT_EQ(rig.Count(ThreadEvent::Load), c.imageCount > 0 ? passes : 0);
     EXPECT_EQ(rig.Count(ThreadEvent::Present), c.blackFill ? 1 : 0);
-    EXPECT_FALSE(thread.atEnd.passBitmapsHeld);
+    EXPECT_FALSE(thread.atEnd().passBitmapsHeld);
     if (c.blackFill) {
       Bitmap black(8, 6);
       black.Fill(Color{});
@@ -235,7 +235,7 @@ TEST(DrawSlide, PassBitmapsExistOnlyDuringAPassAndKeepTheirMemory) {
   std::set<const uint8_t*> composedMemory, pictureMemory;
   int heldInPause = 0;
   rig.onEvent = [&](const ThreadEvent& e) {
-    const auto* thread = static_cast<const ObservedThread*>(rig.thread);
+    const auto* thread = static_cast<const ObservedShow*>(rig.thread);
     // The first pass's black fill comes before the slide is composed.
     if (e.kind == ThreadEvent::Present && thread->Composed() && thread->Composed()->Data()) {
       composedMemory.insert(thread->Composed()->Data());

@@ -30,8 +30,8 @@ TEST(SlideThreadStop, DuringATransitionEndsThePassAfterTheCurrentFrame) {
   halfDrawn.Fill(SlideColor(0));
   halfDrawn.FillRect({16, 0, 20, 10}, SlideColor(1));
   EXPECT_EQ(DescribeDifference(halfDrawn, rig.canvas.Pixels()), "") << "the half-drawn slide stays";
-  EXPECT_EQ(DescribeDifference(slide0, thread.atEnd.previous), "") << "FPrevious keeps the slide before";
-  EXPECT_FALSE(thread.atEnd.passBitmapsHeld);
+  EXPECT_EQ(DescribeDifference(slide0, thread.atEnd().previous), "") << "FPrevious keeps the slide before";
+  EXPECT_FALSE(thread.atEnd().passBitmapsHeld);
 }
 
 TEST(SlideThreadStop, EndsTheLongPauseAtOnce) {

@@ -13,12 +13,13 @@
 #include <mutex>
 #include <stdexcept>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/package/mpf_format.h"
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/canvas.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/canvas.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/slide_clock.h"
 #include "engine/transitions/slide_thread.h"
@@ -125,9 +126,9 @@ class ThreadRig final : public SlideClock, public Presenter {
   }
 };
 
-// The slide thread with its state captured when the show ends (FinishShow runs
+// The slide show with its state captured when the show ends (FinishShow runs
 // just before FPrevious is released).
-class ObservedThread final : public TPreviewScreensaverThread {
+class ObservedShow final : public TPreviewScreensaverThread {
  public:
   struct Snapshot {
     Bitmap previous;
@@ -137,34 +138,48 @@ class ObservedThread final : public TPreviewScreensaverThread {
     bool finished = false;
   };
 
-  ObservedThread(ThreadRig& rig, const TRect& target)
-      : TPreviewScreensaverThread(rig.Environment(target), DeferStart{}), rig_(rig) {
-    rig.thread = this;
-    Start();
-  }
-  ~ObservedThread() override {
-    StopAndWait();
-    rig_.thread = nullptr;
-  }
+  ObservedShow(ThreadRig& rig, const TRect& target) : TPreviewScreensaverThread(rig.Environment(target)) {}
 
   // Read these only after the thread has ended.
   Snapshot atEnd;
   const Bitmap* Composed() const { return FComposed; }
   const Bitmap* Picture() const { return FPicture; }
-
-  // Waits until the show has ended by itself (through the rig's stop rule); false
-  // when it has not ended within a minute, which only a hang can explain.
-  bool WaitForEnd() { return ended_.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
+  std::promise<void> ended;
 
  protected:
   void FinishShow() override {
     atEnd = {FPrevious, FLastPicture, FPictureList, FComposed != nullptr || FPicture != nullptr, true};
-    ended_.set_value();
+    ended.set_value();
   }
+};
+
+// An observed show running on its own thread, as the windows run theirs.
+class ObservedThread {
+ public:
+  ObservedThread(ThreadRig& rig, const TRect& target) : rig_(rig) {
+    auto show = std::make_unique<ObservedShow>(rig, target);
+    show_ = show.get();
+    ended_ = show->ended.get_future();
+    rig.thread = show_;
+    runner_ = std::make_unique<SlideThread>(std::move(show));
+  }
+  ~ObservedThread() {
+    runner_.reset();
+    rig_.thread = nullptr;
+  }
+
+  void Terminate() { runner_->Terminate(); }
+  const ObservedShow::Snapshot& atEnd() const { return show_->atEnd; }
+
+  // Waits until the show has ended by itself (through the rig's stop rule); false
+  // when it has not ended within a minute, which only a hang can explain.
+  bool WaitForEnd() { return ended_.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
 
  private:
   ThreadRig& rig_;
-  std::promise<void> ended_;
+  ObservedShow* show_ = nullptr;
+  std::future<void> ended_;
+  std::unique_ptr<SlideThread> runner_;
 };
 
 }  // namespace pavonix::test

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/geometry.h"
 #include "engine/transitions/region.h"
 
 namespace pavonix::oracle {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/transitions/bitmap.h"
+#include "engine/graphics/bitmap.h"
 
 namespace pavonix::tools {
 

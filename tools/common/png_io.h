@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/transitions/bitmap.h"
+#include "engine/graphics/bitmap.h"
 
 namespace pavonix::tools {
 

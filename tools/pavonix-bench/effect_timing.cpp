@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/transitions/canvas.h"
+#include "engine/graphics/canvas.h"
 #include "engine/transitions/effects.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/transition_pass.h"

@@ -1,6 +1,6 @@
 #include "tools/pavonix-render/effect_frames.h"
 
-#include "engine/transitions/canvas.h"
+#include "engine/graphics/canvas.h"
 #include "engine/transitions/compose.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/transition_pass.h"

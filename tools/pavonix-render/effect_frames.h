@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/transitions/bitmap.h"
+#include "engine/graphics/bitmap.h"
 
 namespace pavonix::tools {
 

@@ -8,8 +8,8 @@
 
 #include <mutex>
 
-#include "engine/transitions/bitmap.h"
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/bitmap.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/transitions/geometry.h"
+#include "engine/graphics/geometry.h"
 
 namespace pavonix {
 

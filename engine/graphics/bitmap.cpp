@@ -1,4 +1,4 @@
-#include "engine/transitions/bitmap.h"
+#include "engine/graphics/bitmap.h"
 
 #include <algorithm>
 #include <cstring>
