@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/graphics/thread_scratch.h"
 #include "engine/transitions/region_bands.h"
 
 namespace pavonix {
@@ -246,18 +247,15 @@ bool Region::IsValid() const {
 namespace region_detail {
 
 std::vector<TRect>& BandBuffer() {
-  thread_local std::vector<TRect> buffer;
-  return buffer;
+  struct BandBufferTag;
+  return ThreadScratch<std::vector<TRect>, BandBufferTag>();
 }
 
 namespace {
 // A few lists are enough: a frame uses one or two builders at a time.
 constexpr size_t kPooledLists = 4;
 
-std::vector<std::vector<TRect>>& Pool() {
-  thread_local std::vector<std::vector<TRect>> pool;
-  return pool;
-}
+std::vector<std::vector<TRect>>& Pool() { return ThreadScratch<std::vector<std::vector<TRect>>>(); }
 }  // namespace
 
 std::vector<TRect> TakeRectList() {
@@ -387,7 +385,8 @@ std::optional<Region> RegionBuilder::Finish() {
   }
   std::vector<TRect> scratch = region_detail::TakeRectList();
   SortPatches(patches_, scratch);
-  thread_local std::vector<int32_t> stops;
+  struct StopsTag;
+  std::vector<int32_t>& stops = ThreadScratch<std::vector<int32_t>, StopsTag>();
   CollectStops(patches_, stops);
 
   std::vector<TRect>& bands = region_detail::BandBuffer();

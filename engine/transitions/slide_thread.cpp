@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/graphics/thread_scratch.h"
 #include "engine/transitions/compose.h"
 #include "engine/transitions/transition_pass.h"
 
@@ -194,7 +195,10 @@ void TPreviewScreensaverThread::DrawSlide() {
 
 SlideThread::SlideThread(std::unique_ptr<TPreviewScreensaverBasics> show) : show_(std::move(show)) {
   TPreviewScreensaverBasics* body = show_.get();
-  thread_ = std::thread([body] { body->Run(); });
+  thread_ = std::thread([body] {
+    body->Run();
+    ReleaseThreadScratch();
+  });
 }
 
 SlideThread::~SlideThread() {
