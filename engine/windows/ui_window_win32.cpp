@@ -1,0 +1,137 @@
+#include "engine/windows/ui_window_win32.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace pavonix::ui {
+namespace {
+
+std::string& TitleStorage() {
+  static std::string title = [] {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name = path;
+    const size_t slash = name.find_last_of("\\/:");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+  }();
+  return title;
+}
+
+}  // namespace
+
+const std::string& ApplicationTitle() { return TitleStorage(); }
+
+void SetApplicationTitle(const std::string& title) { TitleStorage() = title; }
+
+void ShowErrorBox(const std::string& text) {
+  // Owned by the active window of this thread, so that the box stays in front of
+  // the window whose handler failed and that window takes no input meanwhile.
+  MessageBoxA(GetActiveWindow(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+}
+
+[[noreturn]] void RaiseLastError(const std::string& what) {
+  const DWORD code = GetLastError();
+  char* buffer = nullptr;
+  std::string reason;
+  if (FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr) != 0 &&
+      buffer != nullptr) {
+    reason = buffer;
+    LocalFree(buffer);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+      reason.pop_back();
+    }
+  }
+  if (reason.empty()) reason = "system error " + std::to_string(code);
+  throw std::runtime_error(what + ": " + reason);
+}
+
+Window::~Window() {
+  if (hwnd_ != nullptr) {
+    // The object goes first: the messages of the destruction must not reach it.
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    const HWND hwnd = hwnd_;
+    hwnd_ = nullptr;
+    DestroyWindow(hwnd);
+  }
+}
+
+void Window::Close() {
+  if (hwnd_ != nullptr) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void Window::Create(const ClassSpec& windowClass, const CreateSpec& spec) {
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExA(instance, windowClass.name, &existing)) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = windowClass.style;
+    wc.lpfnWndProc = &Window::Procedure;
+    wc.hInstance = instance;
+    wc.hIcon = windowClass.icon ? windowClass.icon : LoadIconA(instance, MAKEINTRESOURCEA(1));
+    wc.hCursor = windowClass.cursor ? windowClass.cursor : LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = windowClass.background;
+    wc.lpszClassName = windowClass.name;
+    if (!RegisterClassExA(&wc)) RaiseLastError("Cannot register the window class");
+  }
+  const HWND hwnd = CreateWindowExA(spec.exStyle, windowClass.name, spec.text.c_str(), spec.style, spec.x, spec.y,
+                                    spec.width, spec.height, spec.parent, nullptr, instance, this);
+  if (hwnd == nullptr) RaiseLastError("Cannot create the window");
+}
+
+LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefaultProc(message, wParam, lParam);
+}
+
+LRESULT Window::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+void Window::StartTimer(UINT_PTR id, UINT ms) {
+  if (SetTimer(hwnd_, id, ms, nullptr) == 0) RaiseLastError("Cannot start a timer");
+}
+
+void Window::StopTimer(UINT_PTR id) { KillTimer(hwnd_, id); }
+
+LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    Guarded([&] { self->WindowGone(); });
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+  LRESULT result = 0;
+  if (!Guarded([&] { result = self->WindowProc(message, wParam, lParam); })) {
+    // The handler failed after the error box: answer as a window that did
+    // nothing would.
+    result = 0;
+  }
+  return result;
+}
+
+int RunMessageLoop(HWND dialogWindow) {
+  MSG msg;
+  for (;;) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) return static_cast<int>(msg.wParam);
+    if (got == -1) return 1;
+    if (dialogWindow != nullptr && IsWindow(dialogWindow) && IsDialogMessageA(dialogWindow, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace pavonix::ui
