@@ -7,17 +7,17 @@
 
 #include "engine/startup/command_line.h"
 #include "engine/startup/dispatch.h"
+#include "engine/windows/change_password_win32.h"
+#include "engine/windows/full_screen_win32.h"
+#include "engine/windows/preview_win32.h"
+#include "engine/windows/ui_dpi_win32.h"
+#include "engine/windows/ui_window_win32.h"
 
 namespace {
 
 // An error that nothing else handled: tell the user, then end with exit code 1.
 void ReportUnhandled(const char* message) {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string caption = path;
-  const size_t slash = caption.find_last_of("\\:");
-  if (slash != std::string::npos) caption.erase(0, slash + 1);
-  MessageBoxA(nullptr, message, caption.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  MessageBoxA(nullptr, message, pavonix::ui::ApplicationTitle().c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 }  // namespace
@@ -26,8 +26,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace pavonix;
   const StartupState state = ParseRunMode(SplitCommandLine(GetCommandLineA()));
   const HWND previousForeground = state.mode == RunMode::Show ? GetForegroundWindow() : nullptr;
+  ui::MakeProcessDpiAware();
 
   ModeHandlers handlers;
+  handlers.showWindow = [] { return RunFullScreenShow(); };
+  handlers.previewWindow = [](int32_t parent) { return RunPreview(parent); };
+  handlers.changePassword = [](int32_t parent) { RunChangePassword(parent); };
   handlers.restoreForeground = [previousForeground] {
     if (previousForeground) SetForegroundWindow(previousForeground);
   };

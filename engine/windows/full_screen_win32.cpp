@@ -1,0 +1,182 @@
+#include "engine/windows/full_screen_win32.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <memory>
+
+#include "engine/package/errors.h"
+#include "engine/package/saver_comm.h"
+#include "engine/startup/os_version.h"
+#include "engine/transitions/slide_thread.h"
+#include "engine/windows/full_screen.h"
+#include "engine/windows/password_win32.h"
+#include "engine/windows/slide_surface_win32.h"
+#include "engine/windows/ui_window_win32.h"
+
+namespace pavonix {
+namespace {
+
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kTimer1IntervalMs = 2000;
+constexpr char kWindowText[] = "Screensaver SlideShow(Tessimar Inc)";
+
+class FullScreenWindow final : public ui::Window, private ShowHost {
+ public:
+  FullScreenWindow()
+      : form_(std::make_unique<TfrmFullScreen>(static_cast<ShowHost&>(*this), passwords_, ProcessSaverComm().Header(),
+                                               nullptr)) {
+    CreateSpec spec;
+    spec.style = WS_POPUP;
+    spec.exStyle = WS_EX_TOPMOST;
+    spec.x = 0;
+    spec.y = 0;
+    spec.width = GetSystemMetrics(SM_CXSCREEN);
+    spec.height = GetSystemMetrics(SM_CYSCREEN);
+    spec.text = kWindowText;
+    ClassSpec windowClass;
+    windowClass.name = "PavonixFullScreen";
+    windowClass.background = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    Create(windowClass, spec);
+    passwords_.SetWindow(Handle());
+    StartTimer(kTimer1, kTimer1IntervalMs);
+  }
+
+  ~FullScreenWindow() override {
+    // The thread goes before the surface it draws on.
+    form_.reset();
+  }
+
+  TfrmFullScreen& Form() { return *form_; }
+
+  void Show() {
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+    UpdateWindow(Handle());
+    form_->FormShow();
+  }
+
+ private:
+  // ShowHost
+  bool OpenPackage() override { return OpenPackageForShow(); }
+  void CoverScreen() override {
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                 SWP_NOACTIVATE);
+  }
+  void SetScreensaverRunning(bool running) override {
+    UINT previous = 0;
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
+  }
+  void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
+  void Sleep(int32_t ms) override { ::Sleep(static_cast<DWORD>(ms)); }
+  uint8_t OSVersionClass() override { return GetOSVersionClass(); }
+  std::unique_ptr<ShowThread> StartSlideThread() override {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    surface_ = std::make_unique<SlideSurface>(Handle(), client.right - client.left, client.bottom - client.top);
+    return surface_->StartThread([] { return 0; }, [] { RaiseSlideThreadPriority(); });
+  }
+  void CloseWindow() override {
+    // Posted: the close runs after the handler that ended the show has returned.
+    if (Exists()) PostMessageA(Handle(), WM_CLOSE, 0, 0);
+  }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_SYSCOMMAND:
+        // Windows starts no screensaver over the running show.
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 1;
+        break;
+      case WM_KEYDOWN:
+        form_->KeyDown();
+        return 0;
+      case WM_SYSKEYDOWN:
+        form_->SysKeyDown();
+        return 0;
+      case WM_ERASEBKGND:
+        return 0;
+      case WM_PAINT:
+        PaintSurface(Handle(), surface_.get(), [this](const RECT& r) {
+          form_->FormPaint(TRect{r.left, r.top, r.right, r.bottom});
+        });
+        return 0;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_XBUTTONDOWN:
+        form_->FormMouseDown();
+        return 0;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP:
+      case WM_XBUTTONUP:
+        form_->FormMouseUp();
+        return 0;
+      case WM_MOUSEMOVE:
+        form_->FormMouseMove();
+        return 0;
+      case WM_TIMER:
+        if (wParam == kTimer1) {
+          form_->Timer1Timer();
+          return 0;
+        }
+        break;
+      case WM_CLOSE:
+        form_->FormClose();
+        form_->WaitForStoppedThread();
+        DestroyWindow(Handle());
+        return 0;
+      case WM_QUERYENDSESSION:
+        return TRUE;
+      case WM_ENDSESSION:
+        // Log-off or shut-down: the process may end without another message.
+        if (wParam) form_->FormClose();
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        break;
+    }
+    return DefaultProc(message, wParam, lParam);
+  }
+
+  Win32PasswordSystem passwords_;
+  std::unique_ptr<SlideSurface> surface_;
+  std::unique_ptr<TfrmFullScreen> form_;
+};
+
+// Frames are paced to the display by sleeps shorter than the system's default
+// timer tick of about 16 ms.
+class FineTimerResolution {
+ public:
+  FineTimerResolution() { timeBeginPeriod(1); }
+  ~FineTimerResolution() { timeEndPeriod(1); }
+};
+
+}  // namespace
+
+bool OpenPackageForShow() {
+  constexpr int kAttempts = 10;
+  constexpr DWORD kRetryMs = 100;
+  const std::string enginePath = EngineFilePath();
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return ProcessSaverComm().OpenPackage(enginePath);
+    } catch (const EPavonixError&) {
+      if (attempt == kAttempts) return false;
+      Sleep(kRetryMs);
+    }
+  }
+}
+
+int RunFullScreenShow() {
+  FineTimerResolution timerResolution;
+  FullScreenWindow window;
+  if (!window.Form().FormCreate()) return 1;
+  window.Show();
+  ui::RunMessageLoop();
+  return 0;
+}
+
+}  // namespace pavonix

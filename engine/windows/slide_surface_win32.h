@@ -1,0 +1,41 @@
+// A window's drawing surface for the slideshow: the canvas the slide thread
+// draws on and the presenter that shows it.  The full-screen show and the preview
+// each own one; whoever owns it destroys the slide thread first.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/graphics/canvas.h"
+#include "engine/windows/full_screen.h"
+#include "engine/windows/presenter_win32.h"
+
+namespace pavonix {
+
+class SlideSurface {
+ public:
+  // The canvas covers the window's client area of width x height, black.
+  SlideSurface(HWND window, int32_t width, int32_t height);
+
+  // Starts the slideshow over (0, 0, width, height) of the canvas.  fitToRect is
+  // the process-wide flag the thread reads in every pass; threadStart runs on
+  // the slide thread before its first pass.
+  std::unique_ptr<ShowThread> StartThread(std::function<int32_t()> fitToRect, std::function<void()> threadStart);
+
+  // WM_PAINT: the invalid area from the canvas.
+  void Paint(HDC dc, const RECT& area) { presenter_.Repaint(dc, area); }
+
+  Canvas& GetCanvas() { return canvas_; }
+
+ private:
+  Canvas canvas_;
+  WindowPresenter presenter_;
+};
+
+// WM_PAINT for a window whose surface may not exist yet: the surface paints, or
+// the area is filled black.
+void PaintSurface(HWND window, SlideSurface* surface, const std::function<void(const RECT&)>& beforePaint = {});
+
+}  // namespace pavonix

@@ -1,0 +1,339 @@
+#include "tests/wine/e2e_support_win32.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace pavonix::e2e {
+
+std::string ProgramFromEnvironment(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || *value == '\0') return {};
+  std::string path = value;
+  if (path[0] == '/') {
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    path = "Z:" + path;
+  }
+  return path;
+}
+
+namespace {
+
+void RemoveTree(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace
+
+Folder::Folder(const std::string& label) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string base = temp;
+  if (!base.empty() && base.back() == '\\') base.pop_back();
+  for (int n = 0;; ++n) {
+    path_ = base + "\\pavonix-e2e-" + label + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
+    if (CreateDirectoryA(path_.c_str(), nullptr)) return;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path_);
+  }
+}
+
+Folder::~Folder() { RemoveTree(path_); }
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot write " + path);
+  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  if (written != bytes.size()) throw std::runtime_error("cannot write " + path);
+}
+
+void CopyFileOrFail(const std::string& from, const std::string& to) {
+  if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) throw std::runtime_error("cannot copy " + from + " to " + to);
+}
+
+void PumpMessages(std::chrono::milliseconds duration) {
+  const auto until = std::chrono::steady_clock::now() + duration;
+  do {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  } while (std::chrono::steady_clock::now() < until);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    PumpMessages(std::chrono::milliseconds(20));
+  }
+}
+
+Process::Process(const std::string& commandLine) {
+  // The program gets NUL for its standard handles: under Wine it would otherwise
+  // share ours, and with them the test's output.
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  std::string line = commandLine;
+  const BOOL started =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_);
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  if (!started) throw std::runtime_error("cannot start " + commandLine);
+}
+
+Process::~Process() {
+  if (Running()) Kill();
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+bool Process::Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+int Process::WaitExit(std::chrono::milliseconds timeout) {
+  // The test's own windows keep answering meanwhile (a preview's host must).
+  if (!WaitUntil([this] { return !Running(); }, timeout)) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return static_cast<int>(code);
+}
+
+void Process::Kill() {
+  TerminateProcess(info_.hProcess, 99);
+  WaitForSingleObject(info_.hProcess, 5000);
+}
+
+std::vector<HWND> WindowsOf(DWORD processId) {
+  struct Search {
+    DWORD pid;
+    std::vector<HWND> visible, hidden;
+  } search{processId, {}, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  search.visible.insert(search.visible.end(), search.hidden.begin(), search.hidden.end());
+  return search.visible;
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[256] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+std::string WindowText(HWND hwnd) {
+  char text[4096] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                      &copied);
+  return text;
+}
+
+HWND WaitForWindow(DWORD processId, const std::string& windowClass, std::chrono::milliseconds timeout) {
+  HWND result = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND hwnd : WindowsOf(processId)) {
+          if (IsWindowVisible(hwnd) && (windowClass.empty() || ClassOf(hwnd) == windowClass)) {
+            result = hwnd;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return result;
+}
+
+MessageBox WaitForMessageBox(DWORD processId, std::chrono::milliseconds timeout) {
+  MessageBox box;
+  box.hwnd = WaitForWindow(processId, "#32770", timeout);
+  if (box.hwnd == nullptr) return box;
+  // The text is filled in as the dialog initialises; wait until it is there.
+  WaitUntil([&] { return GetDlgItem(box.hwnd, 0xFFFF) != nullptr; }, std::chrono::milliseconds(2000));
+  box.caption = WindowText(box.hwnd);
+  if (const HWND text = GetDlgItem(box.hwnd, 0xFFFF)) box.text = WindowText(text);
+  for (HWND child = GetWindow(box.hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) == "Button") box.buttons.push_back(WindowText(child));
+  }
+  return box;
+}
+
+bool PressButton(const MessageBox& box, const std::string& caption) {
+  for (HWND child = GetWindow(box.hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) == "Button" && WindowText(child) == caption) {
+      PostMessageA(child, BM_CLICK, 0, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+Bitmap CaptureScreen() {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  Bitmap picture(width, height);
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(picture.Row(y), static_cast<uint8_t*>(bits) + picture.Stride() * static_cast<size_t>(y),
+                picture.Stride());
+  }
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+void SaveBitmap(const Bitmap& bitmap, const std::string& path) {
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = bitmap.Width();
+  header.biHeight = -bitmap.Height();
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + bitmap.ByteSize());
+  std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(&file), reinterpret_cast<uint8_t*>(&file) + sizeof file);
+  bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&header), reinterpret_cast<uint8_t*>(&header) + sizeof header);
+  bytes.insert(bytes.end(), bitmap.Data(), bitmap.Data() + bitmap.ByteSize());
+  WriteFileBytes(path, bytes);
+}
+
+bool RegistryKeyExists(HKEY root, const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+std::string RegistryString(HKEY root, const std::string& key, const std::string& value) {
+  char data[2048] = {};
+  DWORD size = sizeof data - 1;
+  DWORD type = 0;
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return {};
+  const LONG r = RegQueryValueExA(h, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(h);
+  if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+  return data;
+}
+
+void SetRegistryDword(HKEY root, const std::string& key, const std::string& value, DWORD data) {
+  HKEY h = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot create key " + key);
+  }
+  RegSetValueExA(h, value.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+  RegCloseKey(h);
+}
+
+void SetRegistryString(HKEY root, const std::string& key, const std::string& value, const std::string& data) {
+  HKEY h = nullptr;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot create key " + key);
+  }
+  RegSetValueExA(h, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(h);
+}
+
+void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& value) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return;
+  RegDeleteValueA(h, value.c_str());
+  RegCloseKey(h);
+}
+
+void SetWindowsVersionFor(const std::string& exeName, const std::string& version) {
+  const std::string key = "Software\\Wine\\AppDefaults\\" + exeName;
+  if (version.empty()) {
+    DeleteRegistryValue(HKEY_CURRENT_USER, key, "Version");
+  } else {
+    SetRegistryString(HKEY_CURRENT_USER, key, "Version", version);
+  }
+}
+
+bool ScreensaverRunning() {
+  // Wine keeps the state that SPI_SETSCREENSAVERRUNNING sets in the registry, and
+  // each process caches what it read there first, so another process's change
+  // is only seen in the registry itself.
+  return RegistryString(HKEY_CURRENT_USER, "Software\\Wine\\Temporary System Parameters\\Control Panel\\Desktop",
+                        "WINE_ScreenSaverRunning") == "1";
+}
+
+Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vector<uint8_t>& package) {
+  const std::string engine = ProgramFromEnvironment("PAVONIX_EXE");
+  if (engine.empty()) throw std::runtime_error("PAVONIX_EXE is not set");
+  Saver saver{folder / (name + ".scr"), folder / (name + ".mpf"), name + ".scr"};
+  CopyFileOrFail(engine, saver.scr);
+  if (!package.empty()) WriteFileBytes(saver.mpf, package);
+  return saver;
+}
+
+}  // namespace pavonix::e2e

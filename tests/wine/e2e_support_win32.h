@@ -1,0 +1,117 @@
+// Helpers for the end-to-end tests that drive the real programs under Wine from a
+// test process: folders with a screensaver and its package, processes, windows,
+// message boxes, the registry, and pictures of the screen.
+//
+// The programs under test are found through environment variables that the
+// test's CMake sets (PAVONIX_EXE, CORVESSA_EXE, ...), given as Linux paths.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/bitmap.h"
+
+namespace pavonix::e2e {
+
+// A Windows path for a Linux path from the environment ("/a/b" -> "Z:\a\b");
+// Windows paths pass unchanged.  Empty when the variable is not set.
+std::string ProgramFromEnvironment(const char* variable);
+
+// A fresh folder under the Windows temporary folder, removed with its contents
+// when the object goes.
+class Folder {
+ public:
+  explicit Folder(const std::string& label);
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+bool FileExists(const std::string& path);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void CopyFileOrFail(const std::string& from, const std::string& to);
+
+// Handles the test thread's own window messages for duration.
+void PumpMessages(std::chrono::milliseconds duration);
+// Polls condition every 20 ms, handling the test's window messages meanwhile,
+// until it holds or timeout passes; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// A started program, with a handle held so that its exit code survives.
+class Process {
+ public:
+  // commandLine: the whole line, the program's path quoted where needed.
+  explicit Process(const std::string& commandLine);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  DWORD Id() const { return info_.dwProcessId; }
+  bool Running() const;
+  // The exit code once it has ended within timeout; -1 when it is still running.
+  int WaitExit(std::chrono::milliseconds timeout);
+  void Kill();
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The top-level windows of a process, the visible ones first.
+std::vector<HWND> WindowsOf(DWORD processId);
+// A top-level window of the process with the class (or any class when empty),
+// waited for up to timeout; null when none came.
+HWND WaitForWindow(DWORD processId, const std::string& windowClass, std::chrono::milliseconds timeout);
+std::string WindowText(HWND hwnd);
+std::string ClassOf(HWND hwnd);
+
+// Message boxes and the standard message dialog (class #32770).
+struct MessageBox {
+  HWND hwnd = nullptr;
+  std::string caption;
+  std::string text;                  // the static control with id 0xFFFF
+  std::vector<std::string> buttons;  // button captions, in child order
+};
+// The first message box the process shows within timeout (hwnd null when none).
+MessageBox WaitForMessageBox(DWORD processId, std::chrono::milliseconds timeout);
+// Presses the button with this caption ("&Yes", "&No", "OK") by BM_CLICK.
+bool PressButton(const MessageBox& box, const std::string& caption);
+
+// A picture of the whole screen, through GDI.
+Bitmap CaptureScreen();
+// Writes a 24-bit BMP file (for looking at a failure, or at the show).
+void SaveBitmap(const Bitmap& bitmap, const std::string& path);
+
+// Registry and profile helpers; the key paths are under the given root.
+bool RegistryKeyExists(HKEY root, const std::string& key);
+std::string RegistryString(HKEY root, const std::string& key, const std::string& value);
+void SetRegistryDword(HKEY root, const std::string& key, const std::string& value, DWORD data);
+void SetRegistryString(HKEY root, const std::string& key, const std::string& value, const std::string& data);
+void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& value);
+// Pretends a Windows version for one program name (Wine's AppDefaults): "win98",
+// "win2k", "winxp", ... ; empty removes the setting.
+void SetWindowsVersionFor(const std::string& exeName, const std::string& version);
+
+// The screensaver state that SPI_SETSCREENSAVERRUNNING set last, in any process.
+bool ScreensaverRunning();
+
+// A screensaver as the installer leaves it: the engine as folder\name.scr and
+// the package beside it as folder\name.mpf (no package when it is empty).
+struct Saver {
+  std::string scr;
+  std::string mpf;
+  std::string exeName;  // name.scr, for per-program Wine settings
+};
+Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vector<uint8_t>& package);
+
+}  // namespace pavonix::e2e
