@@ -16,8 +16,8 @@ struct SecondTag;
 TEST(ThreadScratch, EachThreadKeepsItsOwnUntilItReleasesIt) {
   std::vector<int>& mine = ThreadScratch<std::vector<int>, FirstTag>();
   mine.assign(3, 7);
-  EXPECT_EQ(&ThreadScratch<std::vector<int>, FirstTag>(), &mine) << "kept between calls";
-  EXPECT_NE(&ThreadScratch<std::vector<int>, SecondTag>(), &mine) << "another tag, another object";
+  EXPECT_EQ((&ThreadScratch<std::vector<int>, FirstTag>()), &mine) << "kept between calls";
+  EXPECT_NE((&ThreadScratch<std::vector<int>, SecondTag>()), &mine) << "another tag, another object";
 
   std::vector<size_t> seen;
   std::thread other([&] {
