@@ -19,6 +19,7 @@
 
 #include "engine/package/mpf_format.h"
 #include "tests/unit/package_support.h"
+#include "tests/unit/tools_mpftool_support.h"
 #include "tests/unit/test_support.h"
 
 namespace pavonix {
@@ -27,53 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 
-struct Result {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using test::ReadBytes;
+using test::Result;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const fs::path& path) {
-  const Bytes b = ReadBytes(path);
-  return std::string(b.begin(), b.end());
-}
-
-class MpfTool : public ::testing::Test {
- protected:
-  // Runs mpftool in the test's folder, so that arguments can be plain names.
-  // shellWords is added unquoted, for argument lists too long for one command line.
-  Result Run(const std::vector<std::string>& args, const std::string& shellWords = "") {
-    std::string command = "cd " + Quote(dir_.path().string()) + " && " + Quote(PAVONIX_MPFTOOL);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " " + shellWords + " >" + Quote((dir_ / ".out").string()) + " 2>" + Quote((dir_ / ".err").string());
-    const int status = std::system(command.c_str());
-    Result r;
-    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadText(dir_ / ".out");
-    r.err = ReadText(dir_ / ".err");
-    return r;
-  }
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-  void Put(const std::string& name, const Bytes& bytes) const { WriteBytes(dir_ / name, bytes); }
-
-  test::TempDir dir_;
-};
+class MpfTool : public test::MpfToolRun {};
 
 Bytes Jpeg(int width, int height, test::JpegKind kind = test::JpegKind::YCbCr) {
   test::JpegPlan plan;

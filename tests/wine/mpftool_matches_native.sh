@@ -2,13 +2,16 @@
 # mpftool.exe under Wine and the native mpftool, run on the same inputs in the
 # same folder, must write the same packages, print the same reports and end
 # with the same exit codes.
-#   mpftool_matches_native.sh <mpftool.exe> <native mpftool> <fixture folder>
+#   mpftool_matches_native.sh <mpftool.exe> <native mpftool> <fixture folder> [<picture fixtures>]
+# The picture fixtures (photos taken sideways, a large one, a PNG) default to
+# the tools folder beside the fixture folder.
 set -u
 # Wine takes its ANSI code page from the locale; C.UTF-8 gives Windows-1252.
 export LC_ALL=C.UTF-8
 exe=$1
 native=$2
 fixtures=$3
+pictures=${4:-$fixtures/../tools}
 if [ ! -x "$native" ]; then
   echo "SKIP: no native mpftool at $native (build the native preset, or set PAVONIX_NATIVE_BUILD_DIR)"
   exit 77
@@ -16,7 +19,7 @@ fi
 work=$PAVONIX_WINE_STATE/mpftool
 rm -rf "$work"
 mkdir -p "$work"
-cp "$fixtures"/* "$work"/
+cp "$fixtures"/* "$pictures"/* "$work"/
 cd "$work" || exit 1
 fail=0
 ok() { echo "ok   $1"; }
@@ -102,6 +105,21 @@ else
   cat pack7.wine.err
 fi
 files_same "pack to a package named beyond ASCII: same bytes" 'native-€.mpf' 'wine-€.mpf'
+
+# Pictures encoded anew, turned without loss and scaled: the same libjpeg-turbo
+# on both sides gives the same bytes.
+same "pack --fit" pack8 0 pack @8.mpf --fit 64x48 large.jpg sideways.jpg sideways-odd.jpg alpha.png grey.jpg
+files_same "pack --fit: same bytes" native8.mpf wine8.mpf
+same "pack --upright --quality" pack9 0 pack @9.mpf --upright --quality 50 sideways.jpg sideways-odd.jpg alpha.png
+files_same "pack --upright --quality: same bytes" native9.mpf wine9.mpf
+same "pack advice" pack10 0 pack @10.mpf sideways.jpg large.jpg
+
+same "bundle" bundle1 0 bundle "Sky Show" @2.mpf @-bundle --engine grey.jpg --installer note.mid
+for f in native-bundle/*; do files_same "bundle $(basename "$f")" "$f" "wine-bundle/$(basename "$f")"; done
+same "bundle of a bad name" bundle2 2 bundle "Sky.Show" @2.mpf @-bundle2 --engine grey.jpg --installer note.mid
+[ ! -e wine-bundle2 ] && [ ! -e wine-bundle2.mpftool-tmp ] && ok "refused bundle leaves no folder" \
+  || bad "a refused bundle left a folder"
+same "version" version1 0 --version
 
 head -c 400 native2.mpf >native-cut.mpf
 cp native-cut.mpf wine-cut.mpf

@@ -7,9 +7,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "engine/package/errors.h"
+#include "engine/version.h"
 
 namespace pavonix::cli {
 
@@ -26,6 +29,10 @@ int Run(std::string_view tool, int argc, char** argv, const std::function<int(st
 #endif
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::string name(tool);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("%s %s\n", name.c_str(), PAVONIX_VERSION);
+    return kExitOk;
+  }
   try {
     return body(args);
   } catch (const UsageError& e) {
@@ -61,6 +68,14 @@ int64_t ParseInteger(std::string_view option, std::string_view text, int64_t min
 std::string OptionValue(const std::vector<std::string>& args, size_t& i) {
   if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
   return args[++i];
+}
+
+bool StdoutIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(fileno(stdout)) != 0;
+#endif
 }
 
 bool HasExtension(std::string_view name, std::string_view extension) {

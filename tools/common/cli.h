@@ -32,7 +32,8 @@ class ToolError : public std::runtime_error {
 // Runs body with the arguments after the program name and turns its errors into
 // messages on stderr ("<tool>: <message>") and exit codes.  On Windows it first
 // puts stdout in binary mode and takes file names in the system's code page.  Engine errors and
-// std::bad_alloc count as bad files (1); UsageError gives 2.
+// std::bad_alloc count as bad files (1); UsageError gives 2.  "--version" alone prints
+// "<tool> <version>" and gives 0 without running body.
 int Run(std::string_view tool, int argc, char** argv, const std::function<int(std::vector<std::string>&)>& body);
 
 // A whole decimal number in [min, max], or UsageError naming the option.
@@ -40,6 +41,9 @@ int64_t ParseInteger(std::string_view option, std::string_view text, int64_t min
 
 // Takes the value of an option that needs one: "--interval 5".  Advances i.
 std::string OptionValue(const std::vector<std::string>& args, size_t& i);
+
+// True when standard output is a terminal (not a file or a pipe).
+bool StdoutIsTerminal();
 
 // True when the name ends with the extension, compared without regard to ASCII case.
 bool HasExtension(std::string_view name, std::string_view extension);

@@ -22,16 +22,7 @@ constexpr const char* kHelp =
 
 }  // namespace
 
-int Check(const Args& args) {
-  if (HelpRequested(args, kHelp)) return cli::kExitOk;
-  for (const std::string& a : args) {
-    if (a.size() > 1 && a[0] == '-') throw cli::UsageError("check: unknown option " + a);
-  }
-  if (args.size() != 1) throw cli::UsageError("check takes one package");
-  const std::string& path = args[0];
-
-  StdFileAccess files;
-  const PackageReport report = InspectPackage(files, path);
+std::vector<std::string> PackageProblems(FileAccess& files, const std::string& path, const PackageReport& report) {
   std::vector<std::string> problems;
   if (report.headerBytes < kHeaderSize) {
     problems.push_back("header cut short: " + std::to_string(report.headerBytes) + " of 155 bytes");
@@ -58,6 +49,20 @@ int Check(const Args& args) {
       problems.push_back(what + error.what());
     }
   }
+  return problems;
+}
+
+int Check(const Args& args) {
+  if (HelpRequested(args, kHelp)) return cli::kExitOk;
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-') throw cli::UsageError("check: unknown option " + a);
+  }
+  if (args.size() != 1) throw cli::UsageError("check takes one package");
+  const std::string& path = args[0];
+
+  StdFileAccess files;
+  const PackageReport report = InspectPackage(files, path);
+  const std::vector<std::string> problems = PackageProblems(files, path, report);
   for (const std::string& p : problems) std::fprintf(stderr, "mpftool: %s: %s\n", path.c_str(), p.c_str());
   if (!problems.empty()) return cli::kExitBadFile;
   std::printf("%s: %s, %s, no problems\n", path.c_str(), Counted(report.slides.size(), "slide", "slides").c_str(),

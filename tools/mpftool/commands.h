@@ -18,11 +18,15 @@ int Info(const Args& args);
 int Extract(const Args& args);
 int Set(const Args& args);
 int Check(const Args& args);
+int Bundle(const Args& args);
 
 // "1 slide", "3 slides".
 std::string Counted(size_t n, const char* one, const char* many);
 
 // True when args ask for help; prints the text then.
 bool HelpRequested(const Args& args, const char* text);
+
+// The file name inside the folder, as the user spelled both.
+std::string InFolder(const std::string& folder, const std::string& name);
 
 }  // namespace pavonix::mpftool

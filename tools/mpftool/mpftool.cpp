@@ -18,9 +18,10 @@ constexpr const char* kHelp =
     "  extract PKG DIR                  write the slides and sound tracks out\n"
     "  set PKG [options]                change interval, order or sound in place\n"
     "  check PKG                        check every entry and decode every slide\n"
+    "  bundle NAME PKG OUTDIR [options] make the installer folder of a screensaver\n"
     "\n"
-    "'mpftool COMMAND --help' tells more.  Exit codes: 0 success, 1 a bad file,\n"
-    "2 bad usage.\n";
+    "'mpftool COMMAND --help' tells more; 'mpftool --version' names the version.\n"
+    "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
 }  // namespace
 
@@ -37,6 +38,7 @@ int MpfTool(Args& args) {
   if (command == "extract") return Extract(rest);
   if (command == "set") return Set(rest);
   if (command == "check") return Check(rest);
+  if (command == "bundle") return Bundle(rest);
   throw cli::UsageError("unknown command '" + command + "'");
 }
 
@@ -52,6 +54,19 @@ bool HelpRequested(const Args& args, const char* text) {
     }
   }
   return false;
+}
+
+// A path object is no help here: on Windows it hands its text back in UTF-8,
+// while fopen reads names in the ANSI code page, so a folder such as
+// "Fotos für Oma" would not be found.
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+#ifdef _WIN32
+  const bool separated = folder.back() == '\\' || folder.back() == '/' || folder.back() == ':';
+  return separated ? folder + name : folder + '\\' + name;
+#else
+  return folder.back() == '/' ? folder + name : folder + '/' + name;
+#endif
 }
 
 }  // namespace pavonix::mpftool

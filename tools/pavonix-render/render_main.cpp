@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "  --seed S       seed for the random effects (default 0): the same seed\n"
     "                 gives the same bytes\n"
     "  --help         this text\n"
+    "  --version      the version of the tools\n"
     "\n"
     "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
