@@ -42,9 +42,11 @@ void Bitmap::SetSize(int32_t width, int32_t height) {
   const size_t stride = StrideFor(width);
   const size_t bytes = stride * static_cast<size_t>(height);
   if (bytes > capacity_) {
+    // The old pixels are lost anyway: their memory goes first, so that growing a
+    // large picture never needs room for two.
+    Release();
     // Default-initialised on purpose: pages are touched by whoever fills them.
-    std::unique_ptr<uint8_t[]> fresh(new uint8_t[bytes]);
-    data_ = std::move(fresh);
+    data_.reset(new uint8_t[bytes]);
     capacity_ = bytes;
   }
   width_ = width;

@@ -60,7 +60,8 @@ class Bitmap {
   }
 
   // Changes the size; the pixels are undefined afterwards.  Negative sizes count
-  // as 0.  Throws std::bad_alloc when the memory cannot be had.
+  // as 0.  Throws std::bad_alloc when the memory cannot be had, leaving the
+  // bitmap empty and without memory.
   void SetSize(int32_t width, int32_t height);
   // Size 0 x 0 and no memory.
   void Release();

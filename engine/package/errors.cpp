@@ -7,6 +7,7 @@ EFCreateError::EFCreateError(const std::string& path) : EPavonixError("Cannot cr
 EReadError::EReadError() : EPavonixError("Stream read error") {}
 EWriteError::EWriteError() : EPavonixError("Stream write error") {}
 EOutOfMemory::EOutOfMemory() : EPavonixError("Out of memory") {}
+EAbort::EAbort() : EPavonixError("Operation aborted") {}
 EJPEG::EJPEG(int code) : EPavonixError("JPEG error #" + std::to_string(code)), code_(code) {}
 EJPEG::EJPEG(int code, const std::string& message) : EPavonixError(message), code_(code) {}
 

@@ -46,6 +46,12 @@ class EOutOfMemory : public EPavonixError {
   EOutOfMemory();
 };
 
+// "Operation aborted": work given up on request, never shown to the user.
+class EAbort : public EPavonixError {
+ public:
+  EAbort();
+};
+
 // "JPEG error #%d", with the decoder's message code.
 class EJPEG : public EPavonixError {
  public:

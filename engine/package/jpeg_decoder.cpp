@@ -15,6 +15,9 @@
 namespace pavonix {
 namespace {
 
+// The question of the innermost JpegCancelScope of this thread, if any.
+thread_local const std::function<bool()>* currentCancel = nullptr;
+
 // libjpeg reports a fatal error by calling error_exit, which must not return.
 // We leave through longjmp back into the phase that called libjpeg.  C++
 // exceptions must not cross libjpeg's C frames, and a longjmp must not skip a
@@ -31,9 +34,11 @@ struct Session {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
   jpeg_progress_mgr progress;
+  const std::function<bool()>* cancel;
   int maxScans;
   bool created;
   bool tooManyScans;
+  bool cancelled;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -44,11 +49,28 @@ struct Session {
 // would print to stderr is dropped.
 void DiscardMessage(j_common_ptr) {}
 
+// Called from inside libjpeg too, where no exception may pass: a question that
+// fails counts as a request to stop.
+bool CancelRequested(const Session& s) {
+  if (s.cancel == nullptr) return false;
+  try {
+    return (*s.cancel)();
+  } catch (...) {
+    return true;
+  }
+}
+
 // libjpeg calls this before absorbing each piece of input while it reads a
-// multi-scan picture, so a file with endless scans is stopped early.
-void LimitScans(j_common_ptr common) {
+// multi-scan picture, and for every row it hands out, so a file with endless
+// scans is stopped early, and a decode whose result nobody wants any more ends
+// within a row.
+void Monitor(j_common_ptr common) {
   auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
   auto* session = static_cast<Session*>(cinfo->client_data);
+  if (CancelRequested(*session)) {
+    session->cancelled = true;
+    std::longjmp(session->error.jump, 1);
+  }
   if (cinfo->input_scan_number > session->maxScans) {
     session->tooManyScans = true;
     std::longjmp(session->error.jump, 1);
@@ -61,7 +83,7 @@ bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory) {
   s->created = true;
   s->cinfo.client_data = s;
   s->cinfo.mem->max_memory_to_use = maxMemory;
-  s->progress.progress_monitor = LimitScans;
+  s->progress.progress_monitor = Monitor;
   s->cinfo.progress = &s->progress;
   jpeg_mem_src(&s->cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&s->cinfo, TRUE);
@@ -129,21 +151,50 @@ std::string Amount(long bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-EJPEG Failure(const Session& s, const JpegLimits& limits) {
+// Blocks of 8 x 8 samples over all components: each one is coded at least once.
+uint64_t CodedBlocks(const jpeg_decompress_struct& c) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < c.num_components; ++i) {
+    blocks += uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks;
+  }
+  return blocks;
+}
+
+// The fewest bytes after the first scan's header that can hold a whole picture.
+// The first scan that codes a block spends at least one Huffman code on it, and a
+// Huffman code has at least one bit.  An arithmetic coder can spend far less on a
+// decision it has learnt to expect: at best (the estimate Qe = 1 against an
+// interval of at least 0x8000) one output bit per 32768 decisions, so there the
+// bound is one byte per 2^18 blocks, which only stops the absurd.
+uint64_t LeastEntropyBytes(const jpeg_decompress_struct& c) {
+  const uint64_t blocks = CodedBlocks(c);
+  return c.arith_code ? blocks >> 18 : blocks / 8;
+}
+
+[[noreturn]] void RaiseFailure(const Session& s, const JpegLimits& limits) {
+  // The caller stopped caring: nothing is wrong with the picture.
+  if (s.cancelled) throw EAbort();
   if (s.tooManyScans) {
-    return EJPEG(JERR_BAD_PROGRESSION, "JPEG image has more than " + std::to_string(limits.maxScans) + " scans");
+    throw EJPEG(JERR_BAD_PROGRESSION, "JPEG image has more than " + std::to_string(limits.maxScans) + " scans");
   }
   const int code = s.error.pub.msg_code;
   // libjpeg asks for backing store only when its whole-image buffers do not fit
   // the memory we allow it.
   if (code == JERR_NO_BACKING_STORE) {
-    return EJPEG(code, "JPEG image too large to decode: " + Dimensions(s.cinfo) + " need more than " +
-                           Amount(limits.maxDecoderMemory));
+    throw EJPEG(code, "JPEG image too large to decode: " + Dimensions(s.cinfo) + " need more than " +
+                          Amount(limits.maxDecoderMemory));
   }
-  return EJPEG(code);
+  throw EJPEG(code);
 }
 
 }  // namespace
+
+JpegCancelScope::JpegCancelScope(std::function<bool()> cancelled)
+    : cancelled_(std::move(cancelled)), outer_(currentCancel) {
+  currentCancel = &cancelled_;
+}
+
+JpegCancelScope::~JpegCancelScope() { currentCancel = outer_; }
 
 void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits) {
   std::unique_ptr<Session> session;
@@ -157,6 +208,7 @@ void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimi
   s->error.pub.error_exit = ErrorExit;
   s->error.pub.output_message = DiscardMessage;
   s->maxScans = limits.maxScans;
+  s->cancel = currentCancel;
   struct Destroy {
     Session* s;
     ~Destroy() {
@@ -166,39 +218,46 @@ void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimi
 
   // A payload larger than libjpeg's length type cannot be a picture we could hold.
   if (size > 0x7FFFFFFF) throw EJPEG(JERR_INPUT_EOF);
-  if (!ReadHeader(s, data, size, limits.maxDecoderMemory)) throw Failure(*s, limits);
+  if (!ReadHeader(s, data, size, limits.maxDecoderMemory)) RaiseFailure(*s, limits);
 
-  const uint64_t pixels = uint64_t{s->cinfo.output_width} * s->cinfo.output_height;
-  if (pixels > limits.maxPixels) throw EJPEG(JERR_IMAGE_TOO_BIG, "JPEG image too large: " + Dimensions(s->cinfo));
-  // Pictures up to a screen or two are decoded into a buffer that each thread
-  // keeps, and then copied into the caller's bitmap, whose memory is reused too:
-  // touching fresh pages costs more than the copy (tens of milliseconds for a 4K
-  // frame).  Larger pictures get memory of their own, so that one huge photo does
-  // not stay allocated for the life of the thread.
-  constexpr uint64_t kKeptScratchBytes = 64u << 20;
-  thread_local Bitmap kept;
+  const jpeg_decompress_struct& c = s->cinfo;
+  const uint64_t pixels = uint64_t{c.output_width} * c.output_height;
+  if (pixels > limits.maxPixels) throw EJPEG(JERR_IMAGE_TOO_BIG, "JPEG image too large: " + Dimensions(c));
+  // libjpeg fills what the data lacks with grey and only warns, so a file of a few
+  // bytes could make us allocate and paint a huge picture (and, progressive, zero
+  // its whole coefficient store first).  A cut photo keeps far more than this
+  // bound and still shows what it holds.
+  const uint64_t entropyBytes = c.src->bytes_in_buffer;
+  if (entropyBytes < LeastEntropyBytes(c)) {
+    throw EJPEG(JERR_INPUT_EOF, "JPEG image too large for its data: " + Dimensions(c) + " in " +
+                                    std::to_string(size) + " bytes");
+  }
+  if (CancelRequested(*s)) throw EAbort();
+
+  // A bitmap that holds no picture takes the new one straight in, reusing its
+  // memory (first touching fresh pages costs more than decoding a screen-sized
+  // picture), and is left empty again when the decode fails.  A bitmap that holds
+  // a picture keeps it on failure, so the new one is decoded beside it.
+  const bool direct = bitmap.IsEmpty();
   Bitmap fresh;
-  const int32_t width = static_cast<int32_t>(s->cinfo.output_width);
-  const int32_t height = static_cast<int32_t>(s->cinfo.output_height);
-  const bool useKept = Bitmap::StrideFor(width) * static_cast<uint64_t>(height) <= kKeptScratchBytes;
-  Bitmap& decoded = useKept ? kept : fresh;
+  Bitmap& decoded = direct ? bitmap : fresh;
+  struct EmptyUnlessDone {
+    Bitmap& b;
+    bool done = false;
+    ~EmptyUnlessDone() {
+      if (!done) b.SetSize(0, 0);
+    }
+  } guard{decoded};
   try {
-    decoded.SetSize(width, height);
+    decoded.SetSize(static_cast<int32_t>(c.output_width), static_cast<int32_t>(c.output_height));
   } catch (const std::bad_alloc&) {
-    throw EJPEG(JERR_OUT_OF_MEMORY, "Not enough memory for a JPEG image of " + Dimensions(s->cinfo));
+    throw EJPEG(JERR_OUT_OF_MEMORY, "Not enough memory for a JPEG image of " + Dimensions(c));
   }
 
-  if (!Start(s)) throw Failure(*s, limits);
-  if (!ReadRows(s, decoded.Data(), decoded.Stride())) throw Failure(*s, limits);
-  if (useKept) {
-    try {
-      bitmap.Assign(decoded);
-    } catch (const std::bad_alloc&) {
-      throw EJPEG(JERR_OUT_OF_MEMORY, "Not enough memory for a JPEG image of " + Dimensions(s->cinfo));
-    }
-  } else {
-    bitmap = std::move(decoded);
-  }
+  if (!Start(s)) RaiseFailure(*s, limits);
+  if (!ReadRows(s, decoded.Data(), decoded.Stride())) RaiseFailure(*s, limits);
+  guard.done = true;
+  if (!direct) bitmap = std::move(fresh);
 }
 
 }  // namespace pavonix

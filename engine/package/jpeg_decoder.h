@@ -5,12 +5,14 @@
 // CMYK and YCCK, with Adobe's inverted CMYK told apart by its marker.  Corrupt
 // data that libjpeg only warns about is decoded as libjpeg does by default,
 // silently.  Payloads come from packages nobody checked, so the decoder refuses
-// before allocating what a hostile header asks for, and bounds libjpeg's own
-// memory and the number of progressive scans it will read.
+// before allocating what a hostile header asks for (more pixels than allowed, or
+// far more than its data can describe), and bounds libjpeg's own memory and the
+// number of progressive scans it will read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "engine/graphics/bitmap.h"
 
@@ -31,8 +33,28 @@ struct JpegLimits {
 
 // Decodes a whole JPEG file held in memory into bitmap (top-down, B, G, R).
 // Raises EJPEG with libjpeg's message code ("JPEG error #%d") when libjpeg
-// rejects the data, or EJPEG with a plain message when a limit is exceeded or
-// memory runs out.  The bitmap changes only on success.
+// rejects the data, or EJPEG with a plain message when a limit is exceeded, the
+// data is far too small for the declared size, or memory runs out; EAbort when
+// the thread's JpegCancelScope asks it to stop.  The bitmap changes only on
+// success.  An empty bitmap is decoded into directly, so a caller that empties
+// its bitmap (SetSize(0, 0)) before each decode reuses its memory and never holds
+// two pictures at once.
 void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits = {});
+
+// While a scope lives, decodes on its thread ask cancelled() at every row and every
+// piece of input, and give up with EAbort once it answers true: a window that
+// closes does not wait for a large picture to finish.  Scopes nest; the innermost
+// counts.  cancelled runs on the decoding thread and must not throw.
+class JpegCancelScope {
+ public:
+  explicit JpegCancelScope(std::function<bool()> cancelled);
+  ~JpegCancelScope();
+  JpegCancelScope(const JpegCancelScope&) = delete;
+  JpegCancelScope& operator=(const JpegCancelScope&) = delete;
+
+ private:
+  std::function<bool()> cancelled_;
+  const std::function<bool()>* outer_;
+};
 
 }  // namespace pavonix

@@ -7,35 +7,35 @@
 
 namespace pavonix {
 
-std::string PackageFolderOf(std::string_view enginePath) {
-  const size_t separator = enginePath.find_last_of("\\:");
-  if (separator == std::string_view::npos) return {};
-  return std::string(enginePath.substr(0, separator + 1));
+std::string PackageFolderOf(std::string_view enginePath, const LeadBytes& lead) {
+  return std::string(FolderPart(enginePath, lead));
 }
 
-std::string PackagePathOf(std::string_view enginePath) {
-  const std::string folder = PackageFolderOf(enginePath);
-  const std::string_view name = enginePath.substr(folder.size());
-  const size_t dot = name.find('.');
+std::string PackagePathOf(std::string_view enginePath, const LeadBytes& lead) {
+  const std::string_view folder = FolderPart(enginePath, lead);
+  const std::string_view name = NamePart(enginePath, lead);
+  const size_t dot = FindFirstCharOf(name, ".", lead);
   // A name without a dot gives an empty base name, so "C:\Saver\Ocean" reads
   // "C:\Saver\.mpf": the package name never depends on what follows the first dot.
   const std::string_view base = dot == std::string_view::npos ? std::string_view{} : name.substr(0, dot);
-  return folder + std::string(base) + ".mpf";
+  return std::string(folder) + std::string(base) + ".mpf";
 }
 
-std::string SoundFilePath(std::string_view packagePath, uint16_t kind) {
-  std::string folder = PackageFolderOf(packagePath);
+std::string SoundFilePath(std::string_view packagePath, uint16_t kind, const LeadBytes& lead) {
+  std::string_view folder = FolderPart(packagePath, lead);
   // The folder loses its trailing "\" unless it is a root ("C:\", "\"), so a
   // package in a drive's root gives "C:\\mpfsound.mp3", which Windows accepts.
-  const size_t n = folder.size();
-  if (n > 1 && folder[n - 1] == '\\' && folder[n - 2] != ':' && folder[n - 2] != '\\') folder.pop_back();
-  return folder + "\\mpfsound" + std::string(SoundExtension(kind));
+  if (folder.size() > 1 && folder.back() == '\\') {
+    const std::string_view inner = folder.substr(0, folder.size() - 1);
+    if (!EndsWithCharOf(inner, ":\\", lead)) folder = inner;
+  }
+  return std::string(folder) + "\\mpfsound" + std::string(SoundExtension(kind));
 }
 
 bool SaverComm::OpenPackage(const std::string& enginePath) {
   enginePath_ = enginePath;
-  packageFolder_ = PackageFolderOf(enginePath);
-  packagePath_ = PackagePathOf(enginePath);
+  packageFolder_ = PackageFolderOf(enginePath, lead_);
+  packagePath_ = PackagePathOf(enginePath, lead_);
   if (!files_.Exists(packagePath_)) return false;
   const auto file = files_.OpenRead(packagePath_, FileShare::Read);
   if (!file) throw EFOpenError(packagePath_);
@@ -72,7 +72,7 @@ std::string SaverComm::ExtractSoundTrack(int32_t index) const {
   const int64_t fileSize = file->Size();
   if (fileSize < 0 || !PayloadProblem(entry, fileSize).empty()) throw EReadError();
 
-  const std::string soundPath = SoundFilePath(packagePath_, entry.Kind());
+  const std::string soundPath = SoundFilePath(packagePath_, entry.Kind(), lead_);
   const auto sound = files_.Create(soundPath);
   if (!sound) throw EFCreateError(soundPath);
   CopyPayload(*file, entry, *sound);

@@ -19,21 +19,25 @@
 #include "engine/package/file_access.h"
 #include "engine/package/jpeg_decoder.h"
 #include "engine/package/mpf_format.h"
+#include "engine/package/path_rules.h"
 #include "engine/graphics/bitmap.h"
 
 namespace pavonix {
 
+// The paths are cut character by character in the code page of lead (path_rules.h).
+//
 // The engine path up to and including its last "\" or ":" (empty without one).
-std::string PackageFolderOf(std::string_view enginePath);
+std::string PackageFolderOf(std::string_view enginePath, const LeadBytes& lead = SystemLeadBytes());
 // Package folder + the file name up to its first "." + ".mpf".
-std::string PackagePathOf(std::string_view enginePath);
+std::string PackagePathOf(std::string_view enginePath, const LeadBytes& lead = SystemLeadBytes());
 // The sound file for a track kind: the package's folder without its trailing
 // separator (kept for a drive root such as "C:\") + "\mpfsound" + extension.
-std::string SoundFilePath(std::string_view packagePath, uint16_t kind);
+std::string SoundFilePath(std::string_view packagePath, uint16_t kind, const LeadBytes& lead = SystemLeadBytes());
 
 class SaverComm {
  public:
-  explicit SaverComm(FileAccess& files) : files_(files) {}
+  // lead: the code page the paths are cut in; the system's unless a test says.
+  explicit SaverComm(FileAccess& files, const LeadBytes& lead = SystemLeadBytes()) : files_(files), lead_(lead) {}
   SaverComm(const SaverComm&) = delete;
   SaverComm& operator=(const SaverComm&) = delete;
 
@@ -75,6 +79,7 @@ class SaverComm {
 
  private:
   FileAccess& files_;
+  LeadBytes lead_;
   std::string enginePath_;
   std::string packageFolder_;
   std::string packagePath_;

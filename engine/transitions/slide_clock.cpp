@@ -21,6 +21,11 @@ bool StopRequest::WaitFor(int32_t ms) {
   return wake_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return Requested(); });
 }
 
+int64_t SlideClock::NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void SystemSlideClock::Sleep(int32_t ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

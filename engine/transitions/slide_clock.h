@@ -36,6 +36,9 @@ class SlideClock {
   virtual void Sleep(int32_t ms) = 0;
   // The pause after a pass: ends early when stop is requested.
   virtual void Wait(int32_t ms, StopRequest& stop) = 0;
+  // Milliseconds from some fixed point, never going back: how long passes that
+  // keep failing have been at it.
+  virtual int64_t NowMs();
 };
 
 // The real clock: a thread sleep and a wait on the stop request.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/package/jpeg_decoder.h"
 #include "engine/graphics/thread_scratch.h"
 #include "engine/transitions/compose.h"
 #include "engine/transitions/transition_pass.h"
@@ -12,6 +13,13 @@ namespace {
 
 constexpr int32_t kFramesPerTransition = 21;
 constexpr int32_t kMinimumFailurePauseMs = 1000;
+// Slides that fail one after another for this long make the show pause even
+// before a whole cycle of them has failed: a package of thousands of broken slides
+// must not keep the processor busy for the whole cycle.
+constexpr int64_t kLongestFailingRunMs = 1000;
+// A picture whose memory is larger than this many frames gives it back once it has
+// been composed; smaller ones keep it for the next slide.
+constexpr size_t kKeptPictureFrames = 2;
 
 }  // namespace
 
@@ -72,15 +80,18 @@ void TPreviewScreensaverBasics::Execute() {
   if (FCanvas != nullptr) {
     while (!Terminated()) {
       bool failed = false;
+      loadingSlide_ = false;
+      passStartMs_ = clock_->NowMs();
       try {
         DrawSlide();
+        slideFailuresInRow_ = 0;
       } catch (...) {
         // A slide that cannot be read, a show without slides or effects: the pass is
         // dropped silently and the show goes on with the next one.
         ReleasePassBitmaps();
         failed = true;
       }
-      if (failed) PauseAfterPass(true);
+      if (failed && PauseAfterFailure()) PauseAfterPass(true);
     }
   }
   try {
@@ -94,6 +105,28 @@ void TPreviewScreensaverBasics::PauseAfterPass(bool failed) {
   int32_t ms = FInterval * 1000;
   if (failed) ms = std::max(ms, kMinimumFailurePauseMs);
   if (ms > 0 && !Terminated()) clock_->Wait(ms, stop_);
+}
+
+bool TPreviewScreensaverBasics::PauseAfterFailure() {
+  if (!loadingSlide_) {
+    slideFailuresInRow_ = 0;
+    return true;
+  }
+  if (slideFailuresInRow_++ == 0) failingSinceMs_ = passStartMs_;
+  const bool wholeCycle = slideFailuresInRow_ >= std::max(FImageCount, 1);
+  // One slide that is slow to fail is still skipped at once; it takes a run of them.
+  const bool longRun = slideFailuresInRow_ >= 2 && clock_->NowMs() - failingSinceMs_ >= kLongestFailingRunMs;
+  if (!wholeCycle && !longRun) return false;
+  slideFailuresInRow_ = 0;
+  return true;
+}
+
+void TPreviewScreensaverBasics::LoadPicture(int32_t n) {
+  if (!environment_.loadSlide) throw std::runtime_error("No slide loader");
+  const JpegCancelScope cancel([this] { return Terminated(); });
+  loadingSlide_ = true;
+  environment_.loadSlide(*FPicture, n);
+  loadingSlide_ = false;
 }
 
 void TPreviewScreensaverBasics::Present(const TRect& changed) {
@@ -153,8 +186,7 @@ void TPreviewScreensaverThread::DrawSlide() {
   const int32_t picture = NextPicture();
   // Chosen even if it cannot be read, so that a broken slide is skipped, not retried.
   FLastPicture = picture;
-  if (!environment_.loadSlide) throw std::runtime_error("No slide loader");
-  environment_.loadSlide(*FPicture, picture);
+  LoadPicture(picture);
 
   if (FFirstPass) {
     TRect painted;
@@ -170,6 +202,11 @@ void TPreviewScreensaverThread::DrawSlide() {
 
   const TRect place = PlacePicture(TargetRect(), FPicture->Width(), FPicture->Height(), FitToRect() == 1);
   ComposeSlide(*FComposed, FWidth, FHeight, *FPicture, place);
+  // The picture's work is done.  A photo much larger than the screen gives its
+  // memory back now instead of holding it through the transition and the pause; a
+  // screen-sized one keeps it, as fresh pages cost more to touch than the next
+  // slide takes to decode.
+  if (FPicture->Capacity() > kKeptPictureFrames * FComposed->ByteSize()) FPicture->Release();
 
   const int32_t effect = NextEffect();
   TransitionPass transition(effect, *FComposed, FPrevious, *random_);

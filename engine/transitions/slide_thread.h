@@ -76,7 +76,8 @@ class TPreviewScreensaverBasics {
   // Widens FTargetRect to hold r (the repaint area of the window).
   void IncludeRect(const TRect& r);
   // Asks the thread to stop and returns at once.  The thread notices before each
-  // pass, after each frame and during the pause between slides.
+  // pass, while a slide decodes, after each frame and during the pause between
+  // slides.
   void Terminate();
   bool Terminated() const { return stop_.Requested(); }
 
@@ -105,9 +106,18 @@ class TPreviewScreensaverBasics {
 
   TRect TargetRect();
   int32_t FitToRect() const { return environment_.fitToRect ? environment_.fitToRect() : 0; }
-  // The pause after a pass; a failed pass waits at least a second so that a show
-  // that cannot draw does not keep the processor busy.
+  // The pause after a pass: the interval, and at least a second after failures, so
+  // that a show that cannot draw does not keep the processor busy.
   void PauseAfterPass(bool failed);
+  // Whether a failed pass is followed by the pause (true) or by the next pass at
+  // once.  A slide that cannot be read is skipped at once; only when slides keep
+  // failing (a whole cycle of them in a row, or two and more for a second and
+  // more) does the show wait.  Any other failure (no slides, no enabled effect) would come again
+  // in the next pass, so it always waits.
+  bool PauseAfterFailure();
+  // Runs the slide loader for slide n, so that a stop asked for meanwhile also
+  // ends the decode, and so that its failure counts as the slide's.
+  void LoadPicture(int32_t n);
   // Hands a changed part of the canvas to the presenter (without the canvas lock).
   void Present(const TRect& changed);
 
@@ -136,6 +146,11 @@ class TPreviewScreensaverBasics {
  private:
   std::unique_ptr<RandomSource> ownRandom_;
   std::mutex targetLock_;  // guards FTargetRect when there is no canvas
+  // The failures of slides in a row, and the clock when the first of them began.
+  bool loadingSlide_ = false;
+  int64_t passStartMs_ = 0;
+  int32_t slideFailuresInRow_ = 0;
+  int64_t failingSinceMs_ = 0;
   Bitmap composedStorage_;
   Bitmap pictureStorage_;
 };

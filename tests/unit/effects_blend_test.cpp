@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,26 +22,39 @@ TEST(BlendBitmaps, MultiplierDividesExactlyForEveryByteAndWeight) {
   }
 }
 
-// Every (t, u) pair for every weight, through each code path the build has.
+// Every (t, u) pair for every weight, through each code path this processor runs,
+// with the result written back only, also copied out, and also streamed out to a
+// misaligned address (which makes the vector paths start one byte at a time).
 TEST(BlendBitmaps, MatchesTheExactFormulaForAllBytesAndWeights) {
-  std::vector<uint8_t> t0(65536 + 5), u(65536 + 5);  // +5: the vector loop's tail too
+  std::vector<uint8_t> t0(65536 + 45), u(65536 + 45);  // +45: the vector loops' tails too
   for (size_t i = 0; i < t0.size(); ++i) {
     t0[i] = static_cast<uint8_t>(i & 0xFF);
     u[i] = static_cast<uint8_t>((i >> 8) & 0xFF);
   }
-  using Path = void (*)(uint8_t*, const uint8_t*, size_t, int32_t, uint8_t*);
-  std::vector<std::pair<const char*, Path>> paths{{"scalar", blend_detail::BlendBytesScalar}};
-#ifdef __SSE2__
-  paths.emplace_back("sse2", blend_detail::BlendBytesSse2);
-#endif
-  for (const auto& [label, blend] : paths) {
+  struct Output {
+    const char* label;
+    bool copied;
+    bool streamed;
+    size_t misalignment;
+  };
+  const Output outputs[] = {{"in place", false, false, 0}, {"copied", true, false, 0}, {"streamed", true, true, 5}};
+  std::vector<uint8_t> exact(t0.size());
+  for (const blend_detail::BlendPath& path : blend_detail::UsableBlendPaths()) {
     for (int32_t a = 1; a <= 99; ++a) {
-      std::vector<uint8_t> t = t0, out(t0.size(), 0xCC);
-      blend(t.data(), u.data(), t.size(), a, out.data());
-      for (size_t i = 0; i < t.size(); ++i) {
-        const uint8_t expected = ExactBlend(t0[i], u[i], a);
-        ASSERT_EQ(t[i], expected) << label << ": t " << int(t0[i]) << ", u " << int(u[i]) << ", a " << a;
-        ASSERT_EQ(out[i], expected) << label << " (copy): t " << int(t0[i]) << ", u " << int(u[i]) << ", a " << a;
+      for (size_t i = 0; i < t0.size(); ++i) exact[i] = ExactBlend(t0[i], u[i], a);
+      for (const Output& o : outputs) {
+        std::vector<uint8_t> t = t0, out(t0.size() + 64, 0xCC);
+        uint8_t* target = out.data() + (32 - reinterpret_cast<uintptr_t>(out.data()) % 32) + o.misalignment;
+        path.blend(t.data(), u.data(), t.size(), a, o.copied ? target : nullptr, o.streamed);
+        const auto wrong = std::mismatch(t.begin(), t.end(), exact.begin());
+        ASSERT_TRUE(wrong.first == t.end()) << path.name << ", " << o.label << ": a " << a << ", t "
+                                            << int(t0[wrong.first - t.begin()]) << ", u "
+                                            << int(u[wrong.first - t.begin()]) << ": got " << int(*wrong.first)
+                                            << ", expected " << int(*wrong.second);
+        if (o.copied) {
+          ASSERT_TRUE(std::equal(exact.begin(), exact.end(), target)) << path.name << ", " << o.label
+                                                                             << " copy: a " << a;
+        }
       }
     }
   }
@@ -91,37 +105,39 @@ TEST(BlendBitmaps, SizesThatDifferBlendOnlyWhatBothCover) {
 }
 
 TEST(BlendBitmaps, BlendAndShowIsBlendThenWholeCopy) {
+  // The large cases are past the size from which the shown copy is streamed.
   struct Case {
     const char* label;
-    int32_t shownW, shownH, a;
+    int32_t w, h, shownW, shownH, a;
   };
   const Case cases[] = {
-      {"same size", 37, 11, 35},
-      {"larger target canvas", 45, 15, 60},
-      {"smaller target canvas", 20, 6, 5},
-      {"weight 0 still shows", 37, 11, 0},
-      {"weight 100", 37, 11, 100},
+      {"same size", 37, 11, 37, 11, 35},
+      {"larger target canvas", 37, 11, 45, 15, 60},
+      {"smaller target canvas", 37, 11, 20, 6, 5},
+      {"weight 0 still shows", 37, 11, 37, 11, 0},
+      {"weight 100", 37, 11, 37, 11, 100},
+      {"large, same size", 1701, 1700, 1701, 1700, 45},
+      {"large, narrower and taller canvas", 1701, 1700, 1650, 1800, 95},
   };
   for (const Case& c : cases) {
-    Bitmap T(37, 11), U(37, 11);
-    for (int32_t y = 0; y < 11; ++y) {
-      for (int32_t x = 0; x < 37; ++x) {
+    Bitmap T(c.w, c.h), U(c.w, c.h);
+    for (int32_t y = 0; y < c.h; ++y) {
+      for (int32_t x = 0; x < c.w; ++x) {
         T.SetPixel(x, y, {uint8_t(7 * x), uint8_t(3 * y), uint8_t(x + y)});
         U.SetPixel(x, y, {uint8_t(200 - x), uint8_t(9 * y), uint8_t(x * y)});
       }
     }
     Bitmap expectedT = T;
     BlendBitmaps(expectedT, U, c.a);
+    Bitmap expectedShown = test::PoisonedBitmap(c.shownW, c.shownH);
+    for (int32_t y = 0; y < std::min(c.h, c.shownH); ++y) {
+      std::memcpy(expectedShown.Row(y), expectedT.Row(y), 3 * static_cast<size_t>(std::min(c.w, c.shownW)));
+    }
     Bitmap shown = test::PoisonedBitmap(c.shownW, c.shownH);
     const TRect changed = BlendBitmapsAndShow(T, U, c.a, shown);
     EXPECT_EQ(test::DescribeDifference(expectedT, T), "") << c.label;
-    EXPECT_EQ(changed, (TRect{0, 0, std::min(37, c.shownW), std::min(11, c.shownH)})) << c.label;
-    for (int32_t y = 0; y < c.shownH; ++y) {
-      for (int32_t x = 0; x < c.shownW; ++x) {
-        const Color expected = x < 37 && y < 11 ? expectedT.Pixel(x, y) : Color{0xCC, 0xCC, 0xCC};
-        ASSERT_EQ(shown.Pixel(x, y), expected) << c.label << " at (" << x << ", " << y << ")";
-      }
-    }
+    EXPECT_EQ(test::DescribeDifference(expectedShown, shown), "") << c.label;
+    EXPECT_EQ(changed, (TRect{0, 0, std::min(c.w, c.shownW), std::min(c.h, c.shownH)})) << c.label;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <jerror.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "engine/package/errors.h"
@@ -153,6 +154,13 @@ TEST(DecodeJpeg, RefusalsRaiseAndLeaveTheBitmapAlone) {
       {"more scans than allowed", progressive, fewScans, JERR_BAD_PROGRESSION, "JPEG image has more than 3 scans"},
       {"whole-image buffers beyond the memory cap", tallProgressive, littleMemory, JERR_NO_BACKING_STORE,
        "JPEG image too large to decode: 64 x 256 pixels need more than 4096 bytes"},
+      {"2^28 pixels declared by a tiny progressive file", WithDeclaredSize(progressive, 16384, 16384), {},
+       JERR_INPUT_EOF,
+       "JPEG image too large for its data: 16384 x 16384 pixels in " + std::to_string(progressive.size()) +
+           " bytes"},
+      {"64 megapixels declared by a tiny baseline file", WithDeclaredSize(baseline, 8000, 8000), {},
+       JERR_INPUT_EOF,
+       "JPEG image too large for its data: 8000 x 8000 pixels in " + std::to_string(baseline.size()) + " bytes"},
   };
   for (const Case& c : cases) {
     Bitmap bitmap = test::PoisonedBitmap(5, 4);
@@ -166,6 +174,99 @@ TEST(DecodeJpeg, RefusalsRaiseAndLeaveTheBitmapAlone) {
     }
     EXPECT_EQ(test::DescribeDifference(test::PoisonedBitmap(5, 4), bitmap), "") << c.label;
   }
+}
+
+TEST(DecodeJpeg, SmallFilesThatHoldTheWholePictureDecode) {
+  // Black 2048 x 2048 4:2:0 has 98304 blocks; Huffman coding needs at least one bit
+  // for each, 12288 bytes.  A progressive file comes close to that (one bit per
+  // block in its first scan); arithmetic coding goes far below it.
+  const auto black = [](int, int) { return Pixel{0, 0, 0, 0}; };
+  const auto grain = [](int x, int y) { return Pixel{uint8_t(x * 37 ^ y * 11), uint8_t(x + y), uint8_t(y * 3), 0}; };
+  struct Case {
+    const char* label;
+    int size;
+    bool progressive;
+    bool arithmetic;
+    int quality;
+    std::function<Pixel(int, int)> pixel;
+    size_t atMost;  // bytes the fixture must stay within to make its point
+  };
+  const Case cases[] = {
+      {"black, progressive", 2048, true, false, 75, black, 40000},
+      {"black, arithmetic", 2048, false, true, 75, black, 12288},
+      {"black, arithmetic progressive", 2048, true, true, 75, black, 12288},
+      {"grain at quality 1", 1024, false, false, 1, grain, 1u << 20},
+  };
+  for (const Case& c : cases) {
+    JpegPlan plan;
+    plan.width = plan.height = c.size;
+    plan.progressive = c.progressive;
+    plan.arithmetic = c.arithmetic;
+    plan.quality = c.quality;
+    plan.pixel = c.pixel;
+    const Bytes jpeg = test::MakeJpeg(plan);
+    EXPECT_LE(jpeg.size(), c.atMost) << c.label;
+    Bitmap bitmap;
+    ASSERT_NO_THROW(DecodeJpeg(jpeg.data(), jpeg.size(), bitmap)) << c.label << ", " << jpeg.size() << " bytes";
+    EXPECT_EQ(bitmap.Width(), c.size) << c.label;
+  }
+}
+
+TEST(DecodeJpeg, AnEmptyBitmapIsDecodedIntoAndStaysEmptyOnFailure) {
+  JpegPlan plan;
+  plan.width = 40;
+  plan.height = 30;
+  const Bytes jpeg = test::MakeJpeg(plan);
+  Bitmap bitmap(64, 64);
+  bitmap.SetSize(0, 0);
+  const uint8_t* memory = bitmap.Data();
+  DecodeJpeg(jpeg.data(), jpeg.size(), bitmap);
+  EXPECT_EQ(bitmap.Width(), 40);
+  EXPECT_EQ(bitmap.Data(), memory) << "the bitmap's own memory was not reused";
+
+  bitmap.SetSize(0, 0);
+  const Bytes cut(jpeg.begin(), jpeg.begin() + 30);
+  EXPECT_THROW(DecodeJpeg(cut.data(), cut.size(), bitmap), EJPEG);
+  EXPECT_TRUE(bitmap.IsEmpty());
+}
+
+TEST(DecodeJpeg, ACancelledDecodeIsAbandonedAtOnce) {
+  JpegPlan plan;
+  plan.width = 64;
+  plan.height = 256;
+  const Bytes baseline = test::MakeJpeg(plan);
+  plan.progressive = true;
+  const Bytes progressive = test::MakeJpeg(plan);
+
+  struct Case {
+    const char* label;
+    const Bytes* jpeg;
+    int answersBeforeStop;  // the question is asked for every row and piece of input
+  };
+  const Case cases[] = {
+      {"baseline, before the first row", &baseline, 0},
+      {"baseline, after some rows", &baseline, 40},
+      {"progressive, while reading its scans", &progressive, 5},
+  };
+  for (const Case& c : cases) {
+    int asked = 0;
+    JpegCancelScope scope([&] { return ++asked > c.answersBeforeStop; });
+    Bitmap bitmap = test::PoisonedBitmap(5, 4);
+    EXPECT_THROW(DecodeJpeg(c.jpeg->data(), c.jpeg->size(), bitmap), EAbort) << c.label;
+    EXPECT_EQ(asked, c.answersBeforeStop + 1) << c.label << ": went on after the stop";
+    EXPECT_EQ(test::DescribeDifference(test::PoisonedBitmap(5, 4), bitmap), "") << c.label;
+  }
+
+  // Scopes nest: an inner one that never stops lets the decode through, and the
+  // outer one counts again once it is gone.
+  JpegCancelScope stop([] { return true; });
+  {
+    JpegCancelScope goOn([] { return false; });
+    Bitmap bitmap;
+    EXPECT_NO_THROW(DecodeJpeg(baseline.data(), baseline.size(), bitmap));
+  }
+  Bitmap bitmap;
+  EXPECT_THROW(DecodeJpeg(baseline.data(), baseline.size(), bitmap), EAbort);
 }
 
 TEST(DecodeJpeg, CorruptDataDecodesSilentlyAsLibjpegDoes) {

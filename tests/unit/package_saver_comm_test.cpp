@@ -84,6 +84,45 @@ TEST(PackagePaths, SoundFileSitsInThePackageFolder) {
   }
 }
 
+TEST(PackagePaths, DoubleByteNamesAreCutByCharacter) {
+  // 表 is 0x95 0x5C in Shift-JIS: its second byte is the byte of "\".
+  const std::string hyo = "\x95\x5C";
+  const std::string umi = "\x8A\x43";  // 海
+  const LeadBytes shiftJis = LeadBytes::CodePage932();
+  struct Case {
+    const char* label;
+    std::string enginePath;
+    std::string folder;
+    std::string package;
+    std::string soundFile;  // of an mp3 track
+  };
+  const Case cases[] = {
+      {"screensaver named 表", "C:\\Saver\\" + hyo + ".scr", "C:\\Saver\\", "C:\\Saver\\" + hyo + ".mpf",
+       "C:\\Saver\\mpfsound.mp3"},
+      {"folder named 表", "C:\\" + hyo + "\\Ocean.scr", "C:\\" + hyo + "\\", "C:\\" + hyo + "\\Ocean.mpf",
+       "C:\\" + hyo + "\\mpfsound.mp3"},
+      {"dot after double-byte characters", "C:\\" + hyo + "\\" + umi + hyo + ".Waves.scr", "C:\\" + hyo + "\\",
+       "C:\\" + hyo + "\\" + umi + hyo + ".mpf", "C:\\" + hyo + "\\mpfsound.mp3"},
+      {"no dot, ending in 表", "C:\\Saver\\" + hyo, "C:\\Saver\\", "C:\\Saver\\.mpf",
+       "C:\\Saver\\mpfsound.mp3"},
+      {"drive root", "C:\\" + hyo + ".scr", "C:\\", "C:\\" + hyo + ".mpf", "C:\\\\mpfsound.mp3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PackageFolderOf(c.enginePath, shiftJis), c.folder) << c.label;
+    EXPECT_EQ(PackagePathOf(c.enginePath, shiftJis), c.package) << c.label;
+    EXPECT_EQ(SoundFilePath(c.package, 0, shiftJis), c.soundFile) << c.label;
+  }
+
+  // The package operations cut the paths in the code page they were given.
+  MemoryFileAccess files;
+  test::PackagePlan plan;
+  plan.sounds = {{1, Bytes{1, 2, 3}}};
+  files.SetFile("C:\\" + hyo + "\\" + hyo + ".mpf", test::MakePackage(plan));
+  SaverComm comm(files, shiftJis);
+  ASSERT_TRUE(comm.OpenPackage("C:\\" + hyo + "\\" + hyo + ".scr"));
+  EXPECT_EQ(comm.ExtractSoundTrack(0), "C:\\" + hyo + "\\mpfsound.wav");
+}
+
 TEST(OpenPackage, ReadsTheHeaderOnceTheFileExists) {
   MemoryFileAccess files;
   SaverComm comm(files);

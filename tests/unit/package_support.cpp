@@ -44,6 +44,7 @@ Bytes MakeJpeg(const JpegPlan& plan) {
   }
   jpeg_set_quality(&cinfo, plan.quality, TRUE);
   if (plan.progressive) jpeg_simple_progression(&cinfo);
+  if (plan.arithmetic) cinfo.arith_code = TRUE;
   jpeg_start_compress(&cinfo, TRUE);
 
   std::vector<JSAMPLE> row(static_cast<size_t>(plan.width) * cinfo.input_components);

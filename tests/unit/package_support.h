@@ -30,6 +30,7 @@ struct JpegPlan {
   int height = 16;
   JpegKind kind = JpegKind::YCbCr;
   bool progressive = false;
+  bool arithmetic = false;  // arithmetic coding instead of Huffman
   int quality = 95;
   // The pixel at (x, y): R, G, B (Grey takes R) or, for the CMYK kinds, the ink
   // C, M, Y, K (0 = none); the helper stores it the way each kind's writers do.

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
+#include "engine/package/errors.h"
+#include "engine/package/jpeg_decoder.h"
+#include "tests/unit/package_support.h"
 #include "tests/unit/thread_support.h"
 
 namespace pavonix::test {
@@ -143,81 +147,104 @@ TEST(DrawSlide, PlacesThePictureByFitToRect) {
   }
 }
 
-TEST(DrawSlide, AFailedSlideCountsAsChosen) {
+TEST(DrawSlide, AFailedSlideCountsAsChosenAndTheNextOneComesAtOnce) {
   struct Case {
     const char* label;
     uint16_t randomOrder;
   };
   for (const Case& c : {Case{"in sequence", 0}, Case{"in random order", 1}}) {
     SCOPED_TRACE(c.label);
-    ThreadRig rig(8, 6);
-    rig.header.SetRandomOrder(c.randomOrder);
-    rig.OnlyEffect(119);
     const int32_t broken = 1;
-    rig.loadSlide = [](Bitmap& picture, int32_t n) {
-      if (n == broken) throw std::runtime_error("JPEG error #53");
-      picture.SetSize(2, 2);
-      picture.Fill(SlideColor(n));
+    auto brokenSlide = [&c](ThreadRig& rig) {
+      rig.header.SetRandomOrder(c.randomOrder);
+      rig.OnlyEffect(119);
+      rig.loadSlide = [](Bitmap& picture, int32_t n) {
+        if (n == broken) throw std::runtime_error("JPEG error #53");
+        picture.SetSize(2, 2);
+        picture.Fill(SlideColor(n));
+      };
     };
-    // Stop in the pause after the broken slide's pass (or after far too many events).
-    rig.stopWhen = [](const ThreadRig& r) {
-      return r.log.size() > 1000 || (r.log.back().kind == ThreadEvent::Wait && r.Loads().back() == broken);
-    };
-    ObservedThread thread(rig, {0, 0, 8, 6});
-    ASSERT_TRUE(thread.WaitForEnd());
-
-    EXPECT_EQ(thread.atEnd().lastPicture, broken);
-    const std::vector<int32_t>& left = thread.atEnd().pictureList;
-    EXPECT_EQ(std::count(left.begin(), left.end(), broken), 0) << "the broken slide is still to be shown";
-    EXPECT_EQ(rig.log.back().value, 7000) << "a failed pass waits the interval";
-    ASSERT_GE(rig.log.size(), 2u);
-    EXPECT_EQ(rig.log[rig.log.size() - 2].kind, ThreadEvent::Load) << "the failed pass drew something";
+    {
+      // Stopped while the broken slide loads: it is the one chosen last.
+      ThreadRig rig(8, 6);
+      brokenSlide(rig);
+      rig.stopWhen = [](const ThreadRig& r) {
+        return r.log.size() > 1000 || (r.log.back().kind == ThreadEvent::Load && r.log.back().value == broken);
+      };
+      ObservedThread thread(rig, {0, 0, 8, 6});
+      ASSERT_TRUE(thread.WaitForEnd());
+      EXPECT_EQ(thread.atEnd().lastPicture, broken);
+      const std::vector<int32_t>& left = thread.atEnd().pictureList;
+      EXPECT_EQ(std::count(left.begin(), left.end(), broken), 0) << "the broken slide is still to be shown";
+    }
+    {
+      // Run on: the next slide's load follows the broken one's with nothing between,
+      // even when the broken slide took long to fail.
+      ThreadRig rig(8, 6);
+      brokenSlide(rig);
+      rig.loadCostMs = 1500;
+      rig.stopWhen = [](const ThreadRig& r) {
+        const std::vector<int32_t> loads = r.Loads();
+        return r.log.size() > 1000 || (loads.size() >= 2 && loads[loads.size() - 2] == broken);
+      };
+      ObservedThread thread(rig, {0, 0, 8, 6});
+      ASSERT_TRUE(thread.WaitForEnd());
+      size_t at = 0;
+      while (at < rig.log.size() && !(rig.log[at].kind == ThreadEvent::Load && rig.log[at].value == broken)) ++at;
+      ASSERT_LT(at + 1, rig.log.size());
+      EXPECT_EQ(rig.log[at + 1].kind, ThreadEvent::Load) << "the failed pass drew or waited";
+      EXPECT_NE(rig.log[at + 1].value, broken) << "the broken slide was tried again";
+    }
   }
 }
 
 TEST(DrawSlide, FailingPassesWaitInsteadOfSpinning) {
-  // Over ten minutes of clock time every failed pass is followed by one wait of
-  // the interval, and at least a second.
+  // Slides that cannot be read are skipped until a whole cycle of them, or two or
+  // more taking a second, have failed in a row; other failures wait at once.
+  // Every wait is the interval, and at least a second.
   struct Case {
     const char* label;
     uint16_t imageCount;
     std::string mask;
     bool readable;
     uint16_t interval;
+    int32_t loadCostMs;
+    int32_t loadsPerWait;
     int32_t waitMs;
     bool blackFill;
   };
   const Case cases[] = {
-      {"unreadable slides, interval 0", 3, "1", false, 0, 1000, false},
-      {"unreadable slides, interval 5", 3, "1", false, 5, 5000, false},
-      {"no enabled effect", 3, "000", true, 0, 1000, true},
-      {"no slides", 0, "1", true, 2, 2000, false},
+      {"unreadable slides, interval 0", 3, "1", false, 0, 0, 3, 1000, false},
+      {"unreadable slides, interval 5", 3, "1", false, 5, 0, 3, 5000, false},
+      {"many unreadable slides, slow to fail", 1000, "1", false, 2, 300, 4, 2000, false},
+      {"many unreadable slides, very slow to fail", 1000, "1", false, 2, 1500, 2, 2000, false},
+      {"no enabled effect", 3, "000", true, 0, 0, 1, 1000, true},
+      {"no slides", 0, "1", true, 2, 0, 0, 2000, false},
   };
-  constexpr int32_t kSpanMs = 600000;
+  constexpr int32_t kWaits = 50;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ThreadRig rig(8, 6);
     rig.header.SetImageCount(c.imageCount);
     rig.header.SetEffectMask(c.mask);
     rig.header.SetInterval(c.interval);
+    rig.loadCostMs = c.loadCostMs;
     if (c.readable) rig.SolidSlides(2, 2);
-    int64_t clockMs = 0;
+    std::vector<int32_t> loadsBeforeEachWait;
+    int32_t loads = 0;
     rig.onEvent = [&](const ThreadEvent& e) {
-      if (e.kind == ThreadEvent::Wait) clockMs += e.value;
+      loads += e.kind == ThreadEvent::Load;
+      if (e.kind == ThreadEvent::Wait) {
+        EXPECT_EQ(e.value, c.waitMs);
+        loadsBeforeEachWait.push_back(std::exchange(loads, 0));
+      }
     };
     // The size bound ends a spinning thread, which never waits.
-    rig.stopWhen = [&](const ThreadRig& r) { return clockMs >= kSpanMs || r.log.size() > 10000; };
+    rig.stopWhen = [&](const ThreadRig& r) { return r.Count(ThreadEvent::Wait) == kWaits || r.log.size() > 100000; };
     ObservedThread thread(rig, {0, 0, 8, 6});
     ASSERT_TRUE(thread.WaitForEnd());
 
-    const int32_t passes = kSpanMs / c.waitMs;
-    EXPECT_EQ(rig.Count(ThreadEvent::Wait), passes);
-    for (const ThreadEvent& e : rig.log) {
-      if (e.kind == ThreadEvent::Wait) {
-        EXPECT_EQ(e.value, c.waitMs);
-      }
-    }
-    EXPECT_EQ(rig.Count(ThreadEvent::Load), c.imageCount > 0 ? passes : 0);
+    EXPECT_EQ(loadsBeforeEachWait, std::vector<int32_t>(kWaits, c.loadsPerWait));
     EXPECT_EQ(rig.Count(ThreadEvent::Present), c.blackFill ? 1 : 0);
     EXPECT_FALSE(thread.atEnd().passBitmapsHeld);
     if (c.blackFill) {
@@ -228,28 +255,74 @@ TEST(DrawSlide, FailingPassesWaitInsteadOfSpinning) {
   }
 }
 
-TEST(DrawSlide, PassBitmapsExistOnlyDuringAPassAndKeepTheirMemory) {
-  ThreadRig rig(16, 12);
-  rig.SolidSlides(10, 6);
+TEST(DrawSlide, AStopDuringADecodeAbandonsIt) {
+  // The stop comes while the slide is being decoded: the decode gives up instead of
+  // finishing the picture, and the show ends without drawing it.
+  test::JpegPlan plan;
+  plan.width = 64;
+  plan.height = 512;
+  const test::Bytes jpeg = test::MakeJpeg(plan);
+  ThreadRig rig(8, 6);
   rig.OnlyEffect(119);
-  std::set<const uint8_t*> composedMemory, pictureMemory;
-  int heldInPause = 0;
-  rig.onEvent = [&](const ThreadEvent& e) {
-    const auto* thread = static_cast<const ObservedShow*>(rig.thread);
-    // The first pass's black fill comes before the slide is composed.
-    if (e.kind == ThreadEvent::Present && thread->Composed() && thread->Composed()->Data()) {
-      composedMemory.insert(thread->Composed()->Data());
-      pictureMemory.insert(thread->Picture()->Data());
+  bool abandoned = false;
+  rig.loadSlide = [&](Bitmap& picture, int32_t) {
+    rig.thread->Terminate();
+    try {
+      DecodeJpeg(jpeg.data(), jpeg.size(), picture);
+    } catch (const EAbort&) {
+      abandoned = true;
+      throw;
     }
-    if (e.kind == ThreadEvent::Wait) heldInPause += thread->Composed() != nullptr || thread->Picture() != nullptr;
   };
-  rig.stopWhen = [](const ThreadRig& r) { return StopAtWait(r, 4); };
-  ObservedThread thread(rig, {0, 0, 16, 12});
+  ObservedThread thread(rig, {0, 0, 8, 6});
   ASSERT_TRUE(thread.WaitForEnd());
+  EXPECT_TRUE(abandoned);
+  EXPECT_EQ(rig.Loads(), (std::vector<int32_t>{0}));
+  EXPECT_EQ(rig.Count(ThreadEvent::Present), 0);
+  EXPECT_EQ(rig.Count(ThreadEvent::Wait), 0);
+}
 
-  EXPECT_EQ(composedMemory.size(), 1u) << "FComposed got fresh memory in a later pass";
-  EXPECT_EQ(pictureMemory.size(), 1u) << "FPicture got fresh memory in a later pass";
-  EXPECT_EQ(heldInPause, 0) << "a pass bitmap outlived its pass";
+TEST(DrawSlide, PassBitmapsExistOnlyDuringAPassAndKeepTheirMemory) {
+  // A picture up to twice the frame's size keeps its memory from pass to pass; a
+  // larger one gives it back once composed, before the transition.
+  struct Case {
+    const char* label;
+    int32_t pictureW, pictureH;
+    bool pictureKept;
+  };
+  const Case cases[] = {
+      {"screen-sized picture", 10, 6, true},
+      {"picture of three frames", 16, 36, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ThreadRig rig(16, 12);
+    rig.SolidSlides(c.pictureW, c.pictureH);
+    rig.OnlyEffect(119);
+    std::set<const uint8_t*> composedMemory, pictureMemory;
+    int heldInPause = 0;
+    rig.onEvent = [&](const ThreadEvent& e) {
+      const auto* thread = static_cast<const ObservedShow*>(rig.thread);
+      // The first pass's black fill comes before the slide is composed.
+      if (e.kind == ThreadEvent::Present && thread->Composed() && thread->Composed()->Data()) {
+        composedMemory.insert(thread->Composed()->Data());
+        pictureMemory.insert(thread->Picture()->Data());
+      }
+      if (e.kind == ThreadEvent::Wait) heldInPause += thread->Composed() != nullptr || thread->Picture() != nullptr;
+    };
+    rig.stopWhen = [](const ThreadRig& r) { return StopAtWait(r, 4); };
+    ObservedThread thread(rig, {0, 0, 16, 12});
+    ASSERT_TRUE(thread.WaitForEnd());
+
+    EXPECT_EQ(composedMemory.size(), 1u) << "FComposed got fresh memory in a later pass";
+    if (c.pictureKept) {
+      EXPECT_EQ(pictureMemory.size(), 1u) << "FPicture got fresh memory in a later pass";
+      EXPECT_EQ(pictureMemory.count(nullptr), 0u);
+    } else {
+      EXPECT_EQ(pictureMemory, std::set<const uint8_t*>{nullptr}) << "FPicture held its memory past the compose";
+    }
+    EXPECT_EQ(heldInPause, 0) << "a pass bitmap outlived its pass";
+  }
 }
 
 TEST(Canvas, StartsBlackSoThatAShowThatNeverDrawsStaysBlack) {

@@ -2,8 +2,9 @@
 // clock and a presenter that log everything the thread does, and a rule that
 // decides, after each logged event, whether to ask the thread to stop.
 //
-// The clock never waits: Sleep and Wait only log, so a test runs as fast as the
-// thread draws and cannot pass by waiting.  Reading the log is safe once the thread
+// The clock never waits: Sleep and Wait only log and move the rig's own time on
+// (as does each slide load, by loadCostMs), so a test runs as fast as the thread
+// draws and cannot pass by waiting.  Reading the log is safe once the thread
 // object has been destroyed (that joins the thread).
 #pragma once
 
@@ -63,6 +64,7 @@ class ThreadRig final : public SlideClock, public Presenter {
     env.targetRect = target;
     env.header = &header;
     env.loadSlide = [this](Bitmap& picture, int32_t n) {
+      nowMs += loadCostMs;
       Log({ThreadEvent::Load, n});
       if (!loadSlide) throw std::runtime_error("unreadable slide");
       loadSlide(picture, n);
@@ -75,11 +77,16 @@ class ThreadRig final : public SlideClock, public Presenter {
   }
 
   // SlideClock and Presenter, on the slide thread.
-  void Sleep(int32_t ms) override { Log({ThreadEvent::Sleep, ms}); }
+  void Sleep(int32_t ms) override {
+    nowMs += ms;
+    Log({ThreadEvent::Sleep, ms});
+  }
   void Wait(int32_t ms, StopRequest& stop) override {
+    nowMs += ms;
     Log({ThreadEvent::Wait, ms});
     if (onWait) onWait(ms, stop);
   }
+  int64_t NowMs() override { return nowMs; }
   void Present(const TRect& changed) override {
     {
       std::lock_guard<std::mutex> hold(canvas.Lock());
@@ -107,6 +114,9 @@ class ThreadRig final : public SlideClock, public Presenter {
   std::function<void(Bitmap&, int32_t)> loadSlide;
   int32_t fitToRect = 0;
   bool withCanvas = true;
+  // The rig's time: what every slide load costs, and the time now.
+  int32_t loadCostMs = 0;
+  int64_t nowMs = 0;
   // Asked after every event; true asks the thread to stop.
   std::function<bool(const ThreadRig&)> stopWhen;
   // Runs inside Wait after logging it (for example a real wait on the stop).

@@ -23,6 +23,14 @@ check "bad size" 2 "${bench[@]}" --size 12
 check "effect out of range" 2 "${bench[@]}" --effects 0
 check "missing jpeg" 1 "${bench[@]}" --size 8x6 --effects 5 --reps 1 --jpeg /nonexistent/slide.jpg
 check "small run" 0 "${bench[@]}" --size 16x9 --effects 5,118-119 --reps 1
+check "show memory without files" 2 "${bench[@]}" --show-memory
+check "files without show memory" 2 "${bench[@]}" --size 8x6 slide.jpg
+check "show memory of a missing file" 1 "${bench[@]}" --show-memory --size 8x6 /nonexistent/slide.jpg
+if [ -r /proc/self/status ] && command -v convert >/dev/null; then
+  convert -size 40x30 gradient:red-blue /tmp/bench_cli_slide.$$.jpg
+  check "show memory small run" 0 "${bench[@]}" --show-memory --size 16x9 --passes 3 /tmp/bench_cli_slide.$$.jpg
+  rm -f /tmp/bench_cli_slide.$$.jpg
+fi
 
 out=$("${bench[@]}" --size 16x9 --effects 5,84 --reps 1 --json)
 for key in '"size": "16x9"' '"memcpy_ms"' '"effects"' '"number": 84' '"name": "IrisOut"' '"ms_per_frame"' '"ratio"'; do

@@ -11,6 +11,7 @@
 #include "tools/common/text_escape.h"
 #include "tools/pavonix-bench/effect_timing.h"
 #include "tools/pavonix-bench/jpeg_timing.h"
+#include "tools/pavonix-bench/show_memory.h"
 #include "tools/pavonix-bench/stopwatch.h"
 
 namespace pavonix::bench {
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: pavonix-bench [--size WxH] [--effects LIST] [--reps N] [--jpeg FILE] [--json]\n"
+    "       pavonix-bench --show-memory [--size WxH] [--passes N] [--json] JPEG...\n"
     "\n"
     "Times every frame of each effect's transition (building its region or\n"
     "rectangles and drawing, without the pauses) on a canvas of the given size,\n"
@@ -36,6 +38,16 @@ constexpr const char* kUsage =
     "  --json         print JSON: size, clock, memcpy_ms, effects (number, name,\n"
     "                 ms_per_frame, ratio) and, with --jpeg, jpeg\n"
     "  --help         this text\n"
+    "  --version      the version of the tools\n"
+    "\n"
+    "With --show-memory it runs the slide show itself (the slide thread, the\n"
+    "package operations and the decoder) over a package made of the JPEG files,\n"
+    "on a canvas of the given size, without the pauses, and reports the process's\n"
+    "resident memory (Linux): the peak during the show, the size in the pauses\n"
+    "between slides, and the budget of three canvas frames, one picture of the\n"
+    "largest size among the files and 30 MB.\n"
+    "\n"
+    "  --passes N     slides to show (default 8)\n"
     "\n"
     "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
@@ -46,6 +58,9 @@ struct Options {
   int reps = 3;
   std::optional<std::string> jpeg;
   bool json = false;
+  bool showMemory = false;
+  int32_t passes = 8;
+  std::vector<std::string> files;
 };
 
 void ParseSize(const std::string& text, Options& o) {
@@ -88,14 +103,50 @@ Options Parse(const std::vector<std::string>& args) {
       o.jpeg = cli::OptionValue(args, i);
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--show-memory") {
+      o.showMemory = true;
+    } else if (a == "--passes") {
+      o.passes = static_cast<int32_t>(cli::ParseInteger("--passes", cli::OptionValue(args, i), 1, 100000));
+    } else if (a.compare(0, 2, "--") != 0) {
+      o.files.push_back(a);
     } else {
       throw cli::UsageError("unknown argument '" + a + "'");
     }
   }
+  if (o.showMemory && o.files.empty()) throw cli::UsageError("--show-memory needs at least one JPEG file");
+  if (!o.showMemory && !o.files.empty()) throw cli::UsageError("unknown argument '" + o.files.front() + "'");
+  if (o.files.size() > 65535) throw cli::UsageError("a package holds at most 65535 slides");
   if (o.effects.empty()) {
     for (int32_t n = kFirstEffect; n <= kLastEffect; ++n) o.effects.push_back(n);
   }
   return o;
+}
+
+int ReportShowMemory(const Options& o) {
+  const ShowMemory m = MeasureShowMemory(o.files, o.width, o.height, o.passes);
+  const double mb = 1e6;
+  const double budget = static_cast<double>(3 * m.frameBytes + m.pictureBytes) + 30 * mb;
+  const auto kbToBytes = [](int64_t kb) { return static_cast<double>(kb) * 1024; };
+  if (o.json) {
+    std::printf(
+        "{\n  \"size\": \"%dx%d\",\n  \"largest_picture\": \"%dx%d\",\n  \"passes\": %d,\n"
+        "  \"slides_shown\": %d,\n  \"slides_failed\": %d,\n  \"frame_mb\": %.1f,\n  \"picture_mb\": %.1f,\n"
+        "  \"budget_mb\": %.1f,\n  \"before_mb\": %.1f,\n  \"peak_mb\": %.1f,\n  \"pause_max_mb\": %.1f,\n"
+        "  \"pause_last_mb\": %.1f\n}\n",
+        o.width, o.height, m.pictureWidth, m.pictureHeight, m.passes, m.slidesShown, m.slidesFailed,
+        static_cast<double>(m.frameBytes) / mb, static_cast<double>(m.pictureBytes) / mb, budget / mb,
+        kbToBytes(m.beforeKb) / mb, kbToBytes(m.peakKb) / mb, kbToBytes(m.pauseMaxKb) / mb,
+        kbToBytes(m.pauseLastKb) / mb);
+    return cli::kExitOk;
+  }
+  std::printf("show on %dx%d, %d passes: %d slides shown, %d refused; largest picture %dx%d\n", o.width, o.height,
+              m.passes, m.slidesShown, m.slidesFailed, m.pictureWidth, m.pictureHeight);
+  std::printf("budget: 3 frames of %.1f MB + one picture of %.1f MB + 30 MB = %.1f MB\n",
+              static_cast<double>(m.frameBytes) / mb, static_cast<double>(m.pictureBytes) / mb, budget / mb);
+  std::printf("resident: %.1f MB before the show, peak %.1f MB, in the pauses at most %.1f MB (last %.1f MB)\n",
+              kbToBytes(m.beforeKb) / mb, kbToBytes(m.peakKb) / mb, kbToBytes(m.pauseMaxKb) / mb,
+              kbToBytes(m.pauseLastKb) / mb);
+  return cli::kExitOk;
 }
 
 int RunBench(std::vector<std::string>& args) {
@@ -106,6 +157,7 @@ int RunBench(std::vector<std::string>& args) {
     }
   }
   const Options o = Parse(args);
+  if (o.showMemory) return ReportShowMemory(o);
   // The file is checked first, so that a bad one fails before the long part.
   std::optional<JpegTiming> jpeg;
   if (o.jpeg) jpeg = MeasureJpeg(*o.jpeg, o.width, o.height, o.reps);

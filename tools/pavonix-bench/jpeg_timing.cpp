@@ -77,6 +77,8 @@ JpegTiming MeasureJpeg(const std::string& path, int32_t width, int32_t height, i
   for (int r = 0; r < std::max(repetitions, 1) + 1; ++r) {
     Stopwatch watch;
     try {
+      // Emptied first, as the slide thread does, so that the decode reuses its memory.
+      picture.SetSize(0, 0);
       DecodeJpeg(data.data(), data.size(), picture);
     } catch (const EPavonixError& e) {
       throw cli::ToolError(path + ": " + e.what());
