@@ -1,0 +1,6 @@
+# The show's real players under Wine on a real-time wave device: a PulseAudio
+# null sink that the test starts for itself and stops afterwards.
+add_executable(music_players_probe music_players_probe_win32.cpp)
+target_link_libraries(music_players_probe PRIVATE pavonix_windows)
+add_wine_test(NAME wine_music_players
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/music_players_test.sh $<TARGET_FILE:music_players_probe>)
