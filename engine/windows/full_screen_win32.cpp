@@ -10,6 +10,7 @@
 #include "engine/startup/os_version.h"
 #include "engine/transitions/slide_thread.h"
 #include "engine/windows/full_screen.h"
+#include "engine/windows/music_win32.h"
 #include "engine/windows/password_win32.h"
 #include "engine/windows/slide_surface_win32.h"
 #include "engine/windows/ui_window_win32.h"
@@ -23,9 +24,7 @@ constexpr char kWindowText[] = "Screensaver SlideShow(Tessimar Inc)";
 
 class FullScreenWindow final : public ui::Window, private ShowHost {
  public:
-  FullScreenWindow()
-      : form_(std::make_unique<TfrmFullScreen>(static_cast<ShowHost&>(*this), passwords_, ProcessSaverComm().Header(),
-                                               nullptr)) {
+  FullScreenWindow() {
     CreateSpec spec;
     spec.style = WS_POPUP;
     spec.exStyle = WS_EX_TOPMOST;
@@ -39,12 +38,19 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
     windowClass.background = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     Create(windowClass, spec);
     passwords_.SetWindow(Handle());
+    // The players report the end of a track to the window.
+    music_ = std::make_unique<ShowMusicWin32>(Handle(), ProcessSaverComm().Header(),
+                                              [](int32_t i) { return ProcessSaverComm().ExtractSoundTrack(i); });
+    form_ = std::make_unique<TfrmFullScreen>(static_cast<ShowHost&>(*this), passwords_, ProcessSaverComm().Header(),
+                                             music_.get());
     StartTimer(kTimer1, kTimer1IntervalMs);
   }
 
   ~FullScreenWindow() override {
-    // The thread goes before the surface it draws on.
+    // The thread goes before the surface it draws on; the music after the show,
+    // silencing an mp3 track and closing the media player's device.
     form_.reset();
+    music_.reset();
   }
 
   TfrmFullScreen& Form() { return *form_; }
@@ -82,6 +88,8 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
   }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = 0;
+    if (music_ && music_->HandleMessage(message, wParam, lParam, result)) return result;
     switch (message) {
       case WM_SYSCOMMAND:
         // Windows starts no screensaver over the running show.
@@ -142,6 +150,7 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
   }
 
   Win32PasswordSystem passwords_;
+  std::unique_ptr<ShowMusicWin32> music_;
   std::unique_ptr<SlideSurface> surface_;
   std::unique_ptr<TfrmFullScreen> form_;
 };

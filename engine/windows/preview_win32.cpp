@@ -25,6 +25,12 @@ constexpr UINT_PTR kParentWatch = 1;
 // The preview ends within a second after its area has gone.
 constexpr UINT kParentWatchMs = 500;
 
+#if defined(__x86_64__) || defined(__i386__)
+// MXCSR exists only on processors with SSE, which every x86_64 has; a 32-bit
+// build asks the processor first.
+__attribute__((target("sse"))) void MaskSseExceptions() { _mm_setcsr(_mm_getcsr() | 0x1F80); }
+#endif
+
 // All floating-point exceptions masked: a fault in the slide thread's arithmetic
 // gives an infinite or undefined value instead of an error.  The x87 word 0x133F
 // (every exception masked, 64-bit precision, rounding to nearest) and, where the
@@ -33,7 +39,11 @@ void MaskFloatingPointExceptions() {
 #if defined(__x86_64__) || defined(__i386__)
   const uint16_t x87 = 0x133F;
   __asm__ volatile("fldcw %0" : : "m"(x87));
-  _mm_setcsr(_mm_getcsr() | 0x1F80);
+#if defined(__x86_64__)
+  MaskSseExceptions();
+#else
+  if (__builtin_cpu_supports("sse")) MaskSseExceptions();
+#endif
 #endif
 }
 
