@@ -21,14 +21,34 @@ void RowScalar(const uint8_t* bgr, uint8_t* bgrx, size_t count) {
 
 #ifdef PAVONIX_X86
 __attribute__((target("ssse3"))) void RowSsse3(const uint8_t* bgr, uint8_t* bgrx, size_t count) {
-  // Four pixels at a time: 12 bytes spread into 16.  A load takes 16 bytes, so the
-  // last pixels of the row (whose load would reach past it) go the scalar way.
+  // Sixteen pixels at a time: 48 bytes in three loads, spread into 64.  The
+  // target (a DIB section) is never read again by us, so where it is aligned the
+  // stores bypass the cache instead of first reading each line in.
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const bool aligned = (reinterpret_cast<uintptr_t>(bgrx) & 15) == 0;
   size_t i = 0;
-  for (; i + 6 <= count; i += 4) {
-    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgrx + 4 * i), _mm_shuffle_epi8(in, spread));
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * i + 32));
+    const __m128i p0 = _mm_shuffle_epi8(a, spread);
+    const __m128i p1 = _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread);
+    const __m128i p2 = _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread);
+    const __m128i p3 = _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread);
+    auto* out = reinterpret_cast<__m128i*>(bgrx + 4 * i);
+    if (aligned) {
+      _mm_stream_si128(out, p0);
+      _mm_stream_si128(out + 1, p1);
+      _mm_stream_si128(out + 2, p2);
+      _mm_stream_si128(out + 3, p3);
+    } else {
+      _mm_storeu_si128(out, p0);
+      _mm_storeu_si128(out + 1, p1);
+      _mm_storeu_si128(out + 2, p2);
+      _mm_storeu_si128(out + 3, p3);
+    }
   }
+  if (aligned) _mm_sfence();
   RowScalar(bgr + 3 * i, bgrx + 4 * i, count - i);
 }
 

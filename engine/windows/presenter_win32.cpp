@@ -60,7 +60,7 @@ int32_t DisplayRefreshRate(HWND window) {
   return 0;
 }
 
-WindowPresenter::WindowPresenter(HWND window, Canvas& canvas) : window_(window), canvas_(canvas) {
+WindowPresenter::WindowPresenter(HWND window, Canvas& canvas, Pacing pacing) : window_(window), canvas_(canvas) {
   const Bitmap& pixels = canvas.Pixels();
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -81,7 +81,9 @@ WindowPresenter::WindowPresenter(HWND window, Canvas& canvas) : window_(window),
     CopyToBgrx(pixels, pixels.Bounds(), bits_, stride_);
   }
   clock_ = std::make_unique<QpcClock>();
-  pacer_ = std::make_unique<FramePacer>(*clock_, DisplayRefreshRate(window), CompositorWait());
+  if (pacing == Pacing::ToDisplay) {
+    pacer_ = std::make_unique<FramePacer>(*clock_, DisplayRefreshRate(window), CompositorWait());
+  }
 }
 
 WindowPresenter::~WindowPresenter() {
@@ -97,7 +99,7 @@ void WindowPresenter::Convert(const TRect& area) {
 
 void WindowPresenter::Present(const TRect& changed) {
   Convert(changed);
-  pacer_->BeforeFrame();
+  if (pacer_) pacer_->BeforeFrame();
   if (!changed.IsEmpty()) {
     std::lock_guard<std::mutex> dibHold(dibLock_);
     ui::WindowDC dc(window_);
@@ -107,7 +109,7 @@ void WindowPresenter::Present(const TRect& changed) {
     }
     GdiFlush();
   }
-  pacer_->AfterFrame();
+  if (pacer_) pacer_->AfterFrame();
 }
 
 void WindowPresenter::Repaint(HDC dc, const RECT& area) {

@@ -23,8 +23,12 @@ namespace pavonix {
 
 class WindowPresenter final : public Presenter {
  public:
+  enum class Pacing {
+    ToDisplay,  // each frame stays on the screen for at least one refresh
+    None,       // frames go out as fast as they come (to measure the cost)
+  };
   // canvas: the window's canvas; the DIB takes its size.
-  WindowPresenter(HWND window, Canvas& canvas);
+  WindowPresenter(HWND window, Canvas& canvas, Pacing pacing = Pacing::ToDisplay);
   ~WindowPresenter() override;
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -33,7 +37,6 @@ class WindowPresenter final : public Presenter {
   // Repaints area of the window from the canvas, into dc.
   void Repaint(HDC dc, const RECT& area);
 
-  int64_t FrameIntervalMicroseconds() const { return pacer_->IntervalMicroseconds(); }
 
  private:
   void Convert(const TRect& area);

@@ -11,6 +11,7 @@
 #include "tools/common/text_escape.h"
 #include "tools/pavonix-bench/effect_timing.h"
 #include "tools/pavonix-bench/jpeg_timing.h"
+#include "tools/pavonix-bench/present_timing.h"
 #include "tools/pavonix-bench/show_memory.h"
 #include "tools/pavonix-bench/stopwatch.h"
 
@@ -20,6 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: pavonix-bench [--size WxH] [--effects LIST] [--reps N] [--jpeg FILE] [--json]\n"
     "       pavonix-bench --show-memory [--size WxH] [--passes N] [--json] JPEG...\n"
+    "       pavonix-bench --present [--size WxH] [--reps N] [--json]   (Windows)\n"
     "\n"
     "Times every frame of each effect's transition (building its region or\n"
     "rectangles and drawing, without the pauses) on a canvas of the given size,\n"
@@ -49,6 +51,12 @@ constexpr const char* kUsage =
     "\n"
     "  --passes N     slides to show (default 8)\n"
     "\n"
+    "With --present (pavonix-bench.exe only) it opens a window of the given size at\n"
+    "the top left of the screen and times putting whole frames on it: the show's\n"
+    "presenter (converting the frame into its 32-bit DIB section and copying that\n"
+    "to the window), and, for comparison, a 24-bit frame drawn straight to the\n"
+    "window; next to them the drawing of a cross-fade frame (effect 118).\n"
+    "\n"
     "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
 struct Options {
@@ -59,6 +67,7 @@ struct Options {
   std::optional<std::string> jpeg;
   bool json = false;
   bool showMemory = false;
+  bool present = false;
   int32_t passes = 8;
   std::vector<std::string> files;
 };
@@ -105,6 +114,8 @@ Options Parse(const std::vector<std::string>& args) {
       o.json = true;
     } else if (a == "--show-memory") {
       o.showMemory = true;
+    } else if (a == "--present") {
+      o.present = true;
     } else if (a == "--passes") {
       o.passes = static_cast<int32_t>(cli::ParseInteger("--passes", cli::OptionValue(args, i), 1, 100000));
     } else if (a.compare(0, 2, "--") != 0) {
@@ -149,6 +160,25 @@ int ReportShowMemory(const Options& o) {
   return cli::kExitOk;
 }
 
+int ReportPresent(const Options& o) {
+  const PresentTiming p = MeasurePresent(o.width, o.height, o.reps);
+  const std::vector<EffectTiming> render = MeasureEffects(o.width, o.height, {118}, o.reps);
+  const double renderMs = render.empty() ? 0 : render.front().msPerFrame;
+  if (o.json) {
+    std::printf(
+        "{\n  \"size\": \"%dx%d\",\n  \"convert_ms\": %.3f,\n  \"blit_ms\": %.3f,\n  \"present_ms\": %.3f,\n"
+        "  \"direct_24bit_ms\": %.3f,\n  \"render_crossfade_ms\": %.3f\n}\n",
+        o.width, o.height, p.convertMs, p.blitMs, p.presentMs, p.direct24Ms, renderMs);
+    return cli::kExitOk;
+  }
+  std::printf("presenting a whole %dx%d frame (medians, wall clock):\n", o.width, o.height);
+  std::printf("  presenter: %.2f ms (conversion %.2f ms, copy to the window %.2f ms)\n", p.presentMs, p.convertMs,
+              p.blitMs);
+  std::printf("  a 24-bit frame straight to the window: %.2f ms\n", p.direct24Ms);
+  std::printf("  drawing a cross-fade frame (effect 118): %.2f ms\n", renderMs);
+  return cli::kExitOk;
+}
+
 int RunBench(std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a == "--help") {
@@ -158,6 +188,7 @@ int RunBench(std::vector<std::string>& args) {
   }
   const Options o = Parse(args);
   if (o.showMemory) return ReportShowMemory(o);
+  if (o.present) return ReportPresent(o);
   // The file is checked first, so that a bad one fails before the long part.
   std::optional<JpegTiming> jpeg;
   if (o.jpeg) jpeg = MeasureJpeg(*o.jpeg, o.width, o.height, o.reps);
