@@ -5,8 +5,10 @@
 #include <exception>
 #include <string>
 
+#include "engine/settings/saver_config_win32.h"
 #include "engine/startup/command_line.h"
 #include "engine/startup/dispatch.h"
+#include "engine/uninstall/uninstall_win32.h"
 #include "engine/windows/change_password_win32.h"
 #include "engine/windows/full_screen_win32.h"
 #include "engine/windows/preview_win32.h"
@@ -32,6 +34,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   handlers.showWindow = [] { return RunFullScreenShow(); };
   handlers.previewWindow = [](int32_t parent) { return RunPreview(parent); };
   handlers.changePassword = [](int32_t parent) { RunChangePassword(parent); };
+  handlers.settingsDialog = [] { return RunSettingsDialog(); };
+  handlers.runUninstall = [] { RunUninstall(); };
   handlers.restoreForeground = [previousForeground] {
     if (previousForeground) SetForegroundWindow(previousForeground);
   };

@@ -336,4 +336,62 @@ Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vecto
   return saver;
 }
 
+HWND DescendantWithId(HWND top, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      top,
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+namespace {
+
+bool OpensForWriting(const std::string& path) {
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+}  // namespace
+
+bool SetImmutable(const std::string& path, bool immutable) {
+  // Wine's own call for the Linux name of a Windows path.
+  using UnixNameFn = char*(CDECL*)(const WCHAR*);
+  static const auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName == nullptr) return false;
+  std::wstring wide(path.size() + 1, L'\0');
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(),
+                                                      static_cast<int>(wide.size()))));
+  char* name = unixName(wide.c_str());
+  if (name == nullptr) return false;
+  std::string line = std::string("/usr/bin/chattr ") + (immutable ? "+i" : "-i") + " \"" + name + "\"";
+  HeapFree(GetProcessHeap(), 0, name);
+
+  // Wine starts a Linux program like a Windows one.
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA("Z:\\usr\\bin\\chattr", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return false;
+  }
+  WaitForSingleObject(info.hProcess, 10000);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  // The Linux side changes the file at once; Wine sees it on the next open.
+  return WaitUntil([&] { return OpensForWriting(path) != immutable; }, std::chrono::milliseconds(5000));
+}
+
 }  // namespace pavonix::e2e

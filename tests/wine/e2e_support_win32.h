@@ -114,4 +114,27 @@ struct Saver {
 };
 Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vector<uint8_t>& package);
 
+// The child or deeper descendant of a window with the control id; null when none.
+HWND DescendantWithId(HWND top, int id);
+
+// Makes a file immutable (chattr +i on the Linux side) or mutable again.  Wine
+// runs as root here, and root writes and deletes even read-only files; an
+// immutable one it can neither open for writing nor delete.  True when the
+// file then behaves so.
+bool SetImmutable(const std::string& path, bool immutable);
+
+// Keeps a file immutable for its lifetime, and undoes it on every way out.
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(std::string path) : path_(std::move(path)), ok_(SetImmutable(path_, true)) {}
+  ~ImmutableFile() { SetImmutable(path_, false); }
+  ImmutableFile(const ImmutableFile&) = delete;
+  ImmutableFile& operator=(const ImmutableFile&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  bool ok_;
+};
+
 }  // namespace pavonix::e2e

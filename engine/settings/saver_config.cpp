@@ -1,0 +1,102 @@
+#include "engine/settings/saver_config.h"
+
+#include "engine/settings/integer_text.h"
+
+namespace pavonix {
+
+std::string_view RadioName(ConfigRadio radio) {
+  switch (radio) {
+    case ConfigRadio::Normalize: return "rbNormalize";
+    case ConfigRadio::Randomize: return "rbRandomize";
+    case ConfigRadio::SoundOn: return "rbSoundOn";
+    case ConfigRadio::SoundOff: return "rbSoundOff";
+  }
+  return {};
+}
+
+void TSaverConfigForm::FormCreate() {
+  view_.SetSkinActive(true);
+  view_.ShowSettingsTab();
+  if (comm_.OpenPackage(enginePath_)) FillControls();
+  view_.SetApplyEnabled(false);
+}
+
+void TSaverConfigForm::FillControls() {
+  const PackageHeader& header = comm_.Header();
+  // Setting the text runs EDIntervalChange, which stores the same value again
+  // and enables Apply; FormCreate disables it afterwards.
+  view_.SetIntervalText(std::to_string(header.Interval()));
+  view_.CheckRadio(header.RandomOrder() != 0 ? ConfigRadio::Randomize : ConfigRadio::Normalize);
+  view_.CheckRadio(header.SoundOff() == 1 ? ConfigRadio::SoundOff : ConfigRadio::SoundOn);
+}
+
+void TSaverConfigForm::ReadSettings() {
+  PackageHeader& header = comm_.Header();
+  header.SetInterval(IntervalFromText(view_.IntervalText()));
+  if (view_.RadioChecked(ConfigRadio::Normalize)) header.SetRandomOrder(0);
+  if (view_.RadioChecked(ConfigRadio::Randomize)) header.SetRandomOrder(1);
+  if (view_.RadioChecked(ConfigRadio::SoundOn)) header.SetSoundOff(0);
+  if (view_.RadioChecked(ConfigRadio::SoundOff)) header.SetSoundOff(1);
+}
+
+void TSaverConfigForm::SaveSettings() {
+  ReadSettings();
+  if (!comm_.HeaderRead()) return;
+  comm_.SavePackageHeader();
+}
+
+void TSaverConfigForm::ApplyBtnClick() {
+  // A failed write raises before Apply is disabled, so the user can try again.
+  SaveSettings();
+  if (view_.ApplyEnabled()) view_.SetApplyEnabled(false);
+}
+
+void TSaverConfigForm::OKBtnClick() {
+  if (view_.ApplyEnabled()) ApplyBtnClick();
+  view_.CloseForm();
+}
+
+void TSaverConfigForm::CancelBtnClick() { view_.CloseForm(); }
+
+void TSaverConfigForm::rbNormalizeClick(std::string_view senderName) {
+  // Compared with the header as last read or applied, not with the buttons'
+  // previous state: clicking away and back again leaves Apply enabled.
+  const PackageHeader& header = comm_.Header();
+  bool differs = false;
+  if (senderName == RadioName(ConfigRadio::Normalize)) differs = header.RandomOrder() == 1;
+  if (senderName == RadioName(ConfigRadio::Randomize)) differs = header.RandomOrder() == 0;
+  if (senderName == RadioName(ConfigRadio::SoundOn)) differs = header.SoundOff() == 1;
+  if (senderName == RadioName(ConfigRadio::SoundOff)) differs = header.SoundOff() == 0;
+  if (differs) view_.SetApplyEnabled(true);
+}
+
+void TSaverConfigForm::EDIntervalChange() {
+  const std::string text = view_.IntervalText();
+  if (text.empty()) return;
+  comm_.Header().SetInterval(IntervalFromText(text));
+  view_.SetApplyEnabled(true);
+}
+
+void TSaverConfigForm::SpBtnIntervalUpClick() {
+  const int32_t value = StrToInt(view_.IntervalText());
+  if (value < 60) view_.SetIntervalText(std::to_string(value + 1));
+}
+
+void TSaverConfigForm::SpBtnIntervalDownClick() {
+  const int32_t value = StrToInt(view_.IntervalText());
+  if (value > 0) view_.SetIntervalText(std::to_string(value - 1));
+}
+
+void TSaverConfigForm::OpenWebPage() {
+  view_.ExecuteShell(ShellOwner::Desktop, "open", "IEXPLORE.EXE", ConfigTexts::kWebAddress);
+}
+
+void TSaverConfigForm::Label4Click() { OpenWebPage(); }
+
+void TSaverConfigForm::Label6Click() { OpenWebPage(); }
+
+void TSaverConfigForm::Label5Click() {
+  view_.ExecuteShell(ShellOwner::None, "open", std::string("mailto:") + ConfigTexts::kMailAddress, "");
+}
+
+}  // namespace pavonix

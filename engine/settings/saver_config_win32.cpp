@@ -1,0 +1,474 @@
+#include "engine/settings/saver_config_win32.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/package/saver_comm.h"
+#include "engine/settings/about_logo_win32.h"
+#include "engine/settings/saver_config.h"
+#include "engine/settings/saver_config_ids.h"
+#include "engine/version.h"
+#include "engine/windows/ui_controls_win32.h"
+#include "engine/windows/ui_link_label_win32.h"
+#include "engine/windows/ui_skin_win32.h"
+#include "engine/windows/ui_window_win32.h"
+
+namespace pavonix {
+namespace {
+
+namespace id = config_ids;
+
+// A spin arrow's step, posted by the up-down's notification (wParam 1 up,
+// 0 down) and carried out once the control has finished its own handling.
+constexpr UINT kSpinStep = WM_APP + 1;
+
+constexpr char kLegalNotice[] =
+    "This screensaver is distributed as is, without any warranty. The pictures and the music it shows "
+    "belong to their authors; please do not copy them or pass them on without their permission.";
+constexpr char kLegalNoticeEnd[] = "For help and the newest version of the engine, please visit:";
+constexpr char kOwnership[] = "Copyright (C) the Pavonix authors.\r\nDistributed as is, without any warranty.";
+
+const ui::FontSpec kText{"Tahoma", 11, false};
+const ui::FontSpec kBold{"Tahoma", 11, true};
+const ui::FontSpec kTabs{"Verdana", 11, true};
+const ui::FontSpec kTitle{"Trebuchet MS", 32, true};
+constexpr COLORREF kTitleColour = RGB(128, 128, 128);
+
+// One page of the tab control.  Its controls report to it, and it hands every
+// message to the dialog.
+class TabSheet final : public ui::Window {
+ public:
+  using Handler = std::function<bool(HWND sheet, UINT, WPARAM, LPARAM, LRESULT&)>;
+
+  void Create(HWND parent, const RECT& r, int controlId, Handler handler) {
+    handler_ = std::move(handler);
+    ClassSpec windowClass;
+    windowClass.name = "PavonixTabSheet";
+    windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
+    CreateSpec spec;
+    // A control parent: the dialog's keyboard navigation walks into its controls.
+    // No WS_CLIPCHILDREN: group boxes paint only their frame and caption and
+    // leave their inside to the page.
+    spec.style = WS_CHILD;
+    spec.exStyle = WS_EX_CONTROLPARENT;
+    spec.x = r.left;
+    spec.y = r.top;
+    spec.width = r.right - r.left;
+    spec.height = r.bottom - r.top;
+    spec.parent = parent;
+    ui::Window::Create(windowClass, spec);
+    SetWindowLongPtrA(Handle(), GWLP_ID, controlId);
+  }
+
+ private:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = 0;
+    if (handler_ && handler_(Handle(), message, wParam, lParam, result)) return result;
+    return DefaultProc(message, wParam, lParam);
+  }
+
+  Handler handler_;
+};
+
+class SaverConfigWindow final : public ui::Window, private SaverConfigView {
+ public:
+  SaverConfigWindow() : form_(*this, ProcessSaverComm(), EngineFilePath()) {
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    ClassSpec windowClass;
+    windowClass.name = id::kWindowClass;
+    windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
+    CreateSpec spec;
+    spec.style = style;
+    spec.exStyle = WS_EX_CONTROLPARENT;
+    spec.text = " Settings";
+    spec.x = spec.y = 0;
+    spec.width = spec.height = 100;
+    Create(windowClass, spec);
+
+    layout_ = std::make_unique<ui::Layout>(ui::WindowDpi(Handle()));
+    const SIZE size = layout_->WindowSizeFor(463, 351, style, WS_EX_CONTROLPARENT);
+    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CreateControls();
+    ui::CenterOnScreen(Handle());
+    ready_ = true;
+  }
+
+  TSaverConfigForm& Form() { return form_; }
+
+  void Show() {
+    ShowWindow(Handle(), SW_SHOWNORMAL);
+    UpdateWindow(Handle());
+    SetFocus(pcConfig_);
+  }
+
+ private:
+  // ---- Building the dialog ----------------------------------------------------------
+  HWND Add(HWND parent, const char* cls, const std::string& text, DWORD style, const ui::Rect96& r, int controlId,
+           const ui::FontSpec& font, DWORD exStyle = 0) {
+    return layout_->AddControl(parent, cls, text, style, r, controlId, font, exStyle);
+  }
+
+  // A label that takes the size of its text, as labels without a fixed size do.
+  HWND AddAutoSized(HWND parent, const std::string& text, int x, int y, int controlId, const ui::FontSpec& font) {
+    const HWND label = Add(parent, "STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, {x, y, 1, 1}, controlId, font);
+    FitToText(label);
+    return label;
+  }
+
+  // Sizes a label to its text, kept on the lines it was given.
+  void FitToText(HWND control) {
+    const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
+    SetWindowLongPtrA(control, GWL_STYLE, (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | SS_LEFTNOWORDWRAP);
+    char text[512] = {};
+    GetWindowTextA(control, text, sizeof text);
+    RECT extent{0, 0, 0, 0};
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    DrawTextA(dc, text, -1, &extent, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    SetWindowPos(control, nullptr, 0, 0, extent.right + (*layout_)(4), extent.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void CreateControls() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    const HWND form = Handle();
+    SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font({"Arial", 12, false})), FALSE);
+
+    pcConfig_ = Add(form, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS, {11, 8, 441, 293}, id::PCConfig, kTabs);
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(" Settings ");
+    TabCtrl_InsertItem(pcConfig_, 0, &item);
+    item.pszText = const_cast<char*>("   About   ");
+    TabCtrl_InsertItem(pcConfig_, 1, &item);
+
+    // The pages cover the tab control's display area.  They lie above it, and
+    // the tab control clips itself against them; in the keyboard's order it
+    // comes last, after the buttons, which as a cycle is: page control, the
+    // page, OK, Cancel, Apply.
+    RECT page{};
+    GetClientRect(pcConfig_, &page);
+    TabCtrl_AdjustRect(pcConfig_, FALSE, &page);
+    MapWindowPoints(pcConfig_, form, reinterpret_cast<POINT*>(&page), 2);
+    const auto handler = [this](HWND sheet, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+      return SheetMessage(sheet, m, w, l, r);
+    };
+    tsSettings_.Create(form, page, id::TSSettings, handler);
+    tsAbout_.Create(form, page, id::TSAbout, handler);
+    CreateSettingsPage(tsSettings_.Handle());
+    CreateAboutPage(tsAbout_.Handle());
+
+    Add(form, "STATIC", "", SS_ETCHEDHORZ, {11, 305, 440, 2}, id::bvLine1, kText);
+    okBtn_ = Add(form, "BUTTON", "&Ok", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, {205, 314, 83, 27}, id::OKBtn, kBold);
+    cancelBtn_ = Add(form, "BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, {288, 314, 83, 27}, id::CancelBtn, kBold);
+    applyBtn_ = Add(form, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, {371, 314, 83, 27},
+                    id::ApplyBtn, kBold);
+    SetWindowPos(tsAbout_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(tsSettings_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(pcConfig_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(tsSettings_.Handle(), SW_SHOW);
+  }
+
+  void CreateSettingsPage(HWND p) {
+    // Created in the keyboard's order: the interval first, then the order, then
+    // the sound.  Group boxes hold their controls only on the screen, so the
+    // controls' positions are the group's plus their own.
+    Add(p, "BUTTON", "   Interval  ", BS_GROUPBOX, {8, 117, 417, 54}, id::GroupBox4, kText);
+    AddAutoSized(p, "Enter interval to images.", 8 + 15, 117 + 24, id::LblInterval, kText);
+    edInterval_ = Add(p, "EDIT", "5", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, {8 + 232, 117 + 22, 42, 21},
+                      id::EDInterval, kText, WS_EX_CLIENTEDGE);
+    // No UDS_SETBUDDYINT: the arrows only report, and the dialog's own strict
+    // reading decides what a step does.  The edit is its buddy so that the
+    // arrow keys in the edit step as well.
+    spBtnInterval_ = Add(p, UPDOWN_CLASSA, "", UDS_ARROWKEYS, {8 + 275, 117 + 23, 15, 21}, id::SpBtnInterval, kText);
+    SendMessageA(spBtnInterval_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edInterval_), 0);
+    SendMessageA(spBtnInterval_, UDM_SETRANGE32, static_cast<WPARAM>(-1000), 1000);
+    SendMessageA(spBtnInterval_, UDM_SETPOS32, 0, 0);
+
+    Add(p, "BUTTON", "   Sequence  ", BS_GROUPBOX | WS_GROUP, {7, 9, 418, 46}, id::GroupBox5, kText);
+    AddAutoSized(p, "Check order to screensaver. ", 7 + 15, 9 + 19, id::StaticText4, kText);
+    radios_[Index(ConfigRadio::Randomize)] = Add(p, "BUTTON", "Randomize", BS_AUTORADIOBUTTON | WS_GROUP,
+                                                 {7 + 232, 9 + 18, 73, 17}, id::rbRandomize, kText);
+    radios_[Index(ConfigRadio::Normalize)] =
+        Add(p, "BUTTON", "Sequential", BS_AUTORADIOBUTTON, {7 + 317, 9 + 18, 73, 17}, id::rbNormalize, kText);
+
+    Add(p, "BUTTON", "   Sound  ", BS_GROUPBOX | WS_GROUP, {7, 62, 418, 46}, id::GroupBox6, kText);
+    AddAutoSized(p, "Check Sound on/off to screensaver. ", 7 + 15, 62 + 19, id::StaticText1, kText);
+    radios_[Index(ConfigRadio::SoundOn)] = Add(p, "BUTTON", "On", BS_AUTORADIOBUTTON | WS_GROUP,
+                                               {7 + 232, 62 + 18, 73, 17}, id::rbSoundOn, kText);
+    radios_[Index(ConfigRadio::SoundOff)] =
+        Add(p, "BUTTON", "Off", BS_AUTORADIOBUTTON, {7 + 317, 62 + 18, 73, 17}, id::rbSoundOff, kText);
+    CheckRadio(ConfigRadio::Normalize);
+    CheckRadio(ConfigRadio::SoundOn);
+
+    Add(p, "STATIC", kLegalNotice, SS_LEFT | SS_NOPREFIX | WS_GROUP, {15, 179, 408, 53}, id::Label8, kText);
+    AddAutoSized(p, kLegalNoticeEnd, 43, 218, id::Label7, kText);
+    label6_.Create(*layout_, p, ConfigTexts::kWebLabel, {187, 240, 1, 1}, id::Label6, kText,
+                   [this] { form_.Label6Click(); });
+    FitToText(label6_.Handle());
+  }
+
+  void CreateAboutPage(HWND p) {
+    Add(p, "STATIC", "", SS_OWNERDRAW, {10, 15, 54, 53}, id::Image1, kText);
+    label1_ = Add(p, "STATIC", std::string(ConfigTexts::kProductName) + "\r\nVersion " + PAVONIX_VERSION,
+                  SS_LEFT | SS_NOPREFIX, {78, 8, 275, 80}, id::Label1, kTitle);
+    AddAutoSized(p, ConfigTexts::kPlatforms, 80, 99, id::Label2, kText);
+    AddAutoSized(p, kOwnership, 80, 126, id::Label3, kText);
+    label4_.Create(*layout_, p, ConfigTexts::kWebAddress, {80, 217, 1, 1}, id::Label4, kText,
+                   [this] { form_.Label4Click(); });
+    FitToText(label4_.Handle());
+    label5_.Create(*layout_, p, ConfigTexts::kMailAddress, {80, 233, 1, 1}, id::Label5, kText,
+                   [this] { form_.Label5Click(); });
+    FitToText(label5_.Handle());
+  }
+
+  static size_t Index(ConfigRadio radio) { return static_cast<size_t>(radio); }
+
+  // ---- SaverConfigView ----------------------------------------------------------------
+  void SetSkinActive(bool active) override {
+    skin_.SetActive(active);
+    const HBRUSH face = active ? skin_.FaceBrush() : GetSysColorBrush(COLOR_BTNFACE);
+    for (ui::LinkLabel* link : {&label4_, &label5_, &label6_}) link->SetBackground(face);
+    for (HWND parent : {Handle(), tsSettings_.Handle(), tsAbout_.Handle()}) {
+      for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) skin_.Apply(c);
+    }
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+
+  void ShowSettingsTab() override { SelectPage(0); }
+
+  std::string IntervalText() override {
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(edInterval_)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(edInterval_, text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+
+  // The edit reports the change (EN_CHANGE) before SetWindowText returns.
+  void SetIntervalText(const std::string& text) override { SetWindowTextA(edInterval_, text.c_str()); }
+
+  bool RadioChecked(ConfigRadio radio) override {
+    return SendMessageA(radios_[Index(radio)], BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+
+  void CheckRadio(ConfigRadio radio) override {
+    const bool order = radio == ConfigRadio::Normalize || radio == ConfigRadio::Randomize;
+    for (const ConfigRadio r : {ConfigRadio::Normalize, ConfigRadio::Randomize, ConfigRadio::SoundOn,
+                                ConfigRadio::SoundOff}) {
+      if ((r == ConfigRadio::Normalize || r == ConfigRadio::Randomize) != order) continue;
+      SendMessageA(radios_[Index(r)], BM_SETCHECK, r == radio ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    UpdateRadioTabStops();
+  }
+
+  bool ApplyEnabled() override { return IsWindowEnabled(applyBtn_) != FALSE; }
+  void SetApplyEnabled(bool enabled) override { EnableWindow(applyBtn_, enabled ? TRUE : FALSE); }
+
+  void CloseForm() override { Close(); }
+
+  void ExecuteShell(ShellOwner owner, const std::string& operation, const std::string& file,
+                    const std::string& parameters) override {
+    ShellExecuteA(owner == ShellOwner::Desktop ? GetDesktopWindow() : nullptr, operation.c_str(), file.c_str(),
+                  parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  }
+
+  // ---- Behaviour of the controls --------------------------------------------------------
+  void SelectPage(int index) {
+    TabCtrl_SetCurSel(pcConfig_, index);
+    ShowWindow(tsSettings_.Handle(), index == 0 ? SW_SHOW : SW_HIDE);
+    ShowWindow(tsAbout_.Handle(), index == 1 ? SW_SHOW : SW_HIDE);
+  }
+
+  // As the dialog manager expects of radio groups, only the checked button of
+  // each pair is a tab stop; the arrow keys move within the pair.
+  void UpdateRadioTabStops() {
+    for (HWND radio : radios_) {
+      if (radio == nullptr) continue;
+      const LONG_PTR style = GetWindowLongPtrA(radio, GWL_STYLE);
+      const bool checked = SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      SetWindowLongPtrA(radio, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    }
+  }
+
+  void RadioClicked(HWND radio) {
+    if (SendMessageA(radio, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
+    UpdateRadioTabStops();
+    for (const ConfigRadio r : {ConfigRadio::Normalize, ConfigRadio::Randomize, ConfigRadio::SoundOn,
+                                ConfigRadio::SoundOff}) {
+      if (radios_[Index(r)] == radio) form_.rbNormalizeClick(RadioName(r));
+    }
+  }
+
+  void SpinStep(bool up) {
+    if (spinErrorShown_) return;
+    try {
+      if (up) {
+        form_.SpBtnIntervalUpClick();
+      } else {
+        form_.SpBtnIntervalDownClick();
+      }
+    } catch (const std::exception& e) {
+      // The arrow stops repeating first; it would otherwise step again behind
+      // the box, and again after it.
+      SendMessageA(spBtnInterval_, WM_CANCELMODE, 0, 0);
+      if (GetCapture() == spBtnInterval_) ReleaseCapture();
+      spinErrorShown_ = true;
+      ui::ShowErrorBox(e.what());
+      MSG queued;
+      while (PeekMessageA(&queued, Handle(), kSpinStep, kSpinStep, PM_REMOVE)) {
+      }
+      spinErrorShown_ = false;
+    }
+  }
+
+  // Colours and drawing that both the dialog and its pages answer.
+  bool Paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_CTLCOLORSTATIC) {
+      for (const ui::LinkLabel* link : {&label4_, &label5_, &label6_}) {
+        if (link->HandleParentMessage(message, wParam, lParam, result)) return true;
+      }
+      if (reinterpret_cast<HWND>(lParam) == label1_) {
+        skin_.HandleMessage(window, message, wParam, lParam, result);
+        SetTextColor(reinterpret_cast<HDC>(wParam), kTitleColour);
+        if (!skin_.Active()) {
+          SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+          result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return true;
+      }
+    }
+    if (message == WM_DRAWITEM && wParam == static_cast<WPARAM>(id::Image1)) {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      DrawAboutLogo(item->hDC, item->rcItem, skin_.Active() ? skin_.Face() : GetSysColor(COLOR_BTNFACE));
+      result = TRUE;
+      return true;
+    }
+    return skin_.HandleMessage(window, message, wParam, lParam, result);
+  }
+
+  bool SheetMessage(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_COMMAND && ready_) {
+      const HWND control = reinterpret_cast<HWND>(lParam);
+      const WORD code = HIWORD(wParam);
+      if (label4_.HandleParentMessage(message, wParam, lParam, result) ||
+          label5_.HandleParentMessage(message, wParam, lParam, result) ||
+          label6_.HandleParentMessage(message, wParam, lParam, result)) {
+        return true;
+      }
+      if (control == edInterval_ && code == EN_CHANGE) {
+        form_.EDIntervalChange();
+        return true;
+      }
+      if (code == BN_CLICKED) {
+        RadioClicked(control);
+        return true;
+      }
+      return false;
+    }
+    if (message == WM_NOTIFY) {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->hwndFrom == spBtnInterval_ && header->code == UDN_DELTAPOS) {
+        const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
+        if (ready_ && change->iDelta != 0) PostMessageA(Handle(), kSpinStep, change->iDelta > 0 ? 1 : 0, 0);
+        result = TRUE;  // the control keeps its position; the edit's text is the value
+        return true;
+      }
+      return false;
+    }
+    return Paint(sheet, message, wParam, lParam, result);
+  }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = 0;
+    switch (message) {
+      case WM_COMMAND:
+        if (!ready_ || HIWORD(wParam) != BN_CLICKED) break;
+        // Enter and Escape arrive as IDOK and IDCANCEL, which no button has.
+        switch (LOWORD(wParam)) {
+          case id::OKBtn: form_.OKBtnClick(); return 0;
+          case id::CancelBtn: form_.CancelBtnClick(); return 0;
+          case id::ApplyBtn: form_.ApplyBtnClick(); return 0;
+          default: return 0;
+        }
+      case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->hwndFrom == pcConfig_ && header->code == TCN_SELCHANGE) {
+          SelectPage(TabCtrl_GetCurSel(pcConfig_));
+          return 0;
+        }
+        break;
+      }
+      case kSpinStep:
+        SpinStep(wParam != 0);
+        return 0;
+      case WM_NEXTDLGCTL: {
+        const HWND next = lParam ? reinterpret_cast<HWND>(wParam)
+                                 : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0 ? TRUE : FALSE);
+        if (next != nullptr) {
+          if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(next, EM_SETSEL, 0, -1);
+          SetFocus(next);
+        }
+        return 0;
+      }
+      case WM_ACTIVATE:
+        // The control that had the focus gets it back when the dialog does.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+          const HWND focus = GetFocus();
+          if (focus != nullptr && IsChild(Handle(), focus)) lastFocus_ = focus;
+        } else {
+          SetFocus(lastFocus_ != nullptr && IsWindow(lastFocus_) ? lastFocus_ : pcConfig_);
+        }
+        return 0;
+      case WM_CLOSE:
+        DestroyWindow(Handle());
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        if (Paint(Handle(), message, wParam, lParam, result)) return result;
+        break;
+    }
+    return DefaultProc(message, wParam, lParam);
+  }
+
+  TSaverConfigForm form_;
+  std::unique_ptr<ui::Layout> layout_;
+  ui::SkinData skin_;
+  bool ready_ = false;
+  bool spinErrorShown_ = false;
+  HWND lastFocus_ = nullptr;
+  HWND pcConfig_ = nullptr;
+  TabSheet tsSettings_;
+  TabSheet tsAbout_;
+  HWND okBtn_ = nullptr;
+  HWND cancelBtn_ = nullptr;
+  HWND applyBtn_ = nullptr;
+  HWND edInterval_ = nullptr;
+  HWND spBtnInterval_ = nullptr;
+  HWND radios_[4] = {};
+  HWND label1_ = nullptr;
+  ui::LinkLabel label4_;
+  ui::LinkLabel label5_;
+  ui::LinkLabel label6_;
+};
+
+}  // namespace
+
+int RunSettingsDialog() {
+  SaverConfigWindow window;
+  // A package that cannot be read is reported before the dialog appears; the
+  // dialog then opens with its design values.
+  ui::Guarded([&] { window.Form().FormCreate(); });
+  window.Show();
+  return ui::RunMessageLoop(window.Handle());
+}
+
+}  // namespace pavonix

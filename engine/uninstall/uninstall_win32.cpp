@@ -1,0 +1,88 @@
+#include "engine/uninstall/uninstall_win32.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/package/saver_comm.h"
+#include "engine/uninstall/uninstall.h"
+#include "engine/windows/ui_handles_win32.h"
+#include "engine/windows/ui_message_dialog_win32.h"
+#include "shared/delete_batch.h"
+
+namespace pavonix {
+namespace {
+
+// Our key paths start at the root with a "\"; the registry functions take
+// them without it.
+std::string SubkeyOfRoot(const std::string& key) { return !key.empty() && key[0] == '\\' ? key.substr(1) : key; }
+
+ui::RegistryKey OpenFullAccess(const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SubkeyOfRoot(key).c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return {};
+  return ui::RegistryKey(h);
+}
+
+class Win32UninstallRegistry final : public UninstallRegistry {
+ public:
+  bool KeyExists(const std::string& key) override { return static_cast<bool>(OpenFullAccess(key)); }
+
+  Value ReadValue(const std::string& key, const std::string& name) override {
+    const ui::RegistryKey h = OpenFullAccess(key);
+    if (!h) return {};
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(h.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return Value{ValueKind::Other, {}};
+    std::vector<char> data(size + 1, '\0');
+    if (RegQueryValueExA(h.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+        ERROR_SUCCESS) {
+      return {};
+    }
+    // Taken as stored (an expandable string is not expanded), up to its first
+    // NUL, whether or not the writer ended it with one.
+    return Value{ValueKind::String, std::string(data.data())};
+  }
+
+  std::vector<std::string> SubkeyNames(const std::string& key) override {
+    std::vector<std::string> names;
+    const ui::RegistryKey h = OpenFullAccess(key);
+    if (!h) return names;
+    for (DWORD index = 0;; ++index) {
+      char name[256];  // the longest key name the registry allows is 255 characters
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(h.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      names.emplace_back(name, length);
+    }
+    return names;
+  }
+
+  bool DeleteKey(const std::string& key) override {
+    return RegDeleteKeyA(HKEY_LOCAL_MACHINE, SubkeyOfRoot(key).c_str()) == ERROR_SUCCESS;
+  }
+};
+
+class Win32UninstallFiles final : public UninstallFiles {
+ public:
+  bool FileExists(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  void RemoveFile(const std::string& path) override { DeleteFileA(path.c_str()); }
+  void StartDeleteBatch(const std::string& target, const std::string& batchPath) override {
+    pavonix::StartDeleteBatch(target, batchPath);
+  }
+};
+
+}  // namespace
+
+void RunUninstall() {
+  Win32UninstallRegistry registry;
+  Win32UninstallFiles files;
+  ui::Win32MessageDialogs dialogs;
+  UninstallServices services{registry, files, dialogs, SystemLeadBytes()};
+  RunUninstall(EngineFilePath(), services);
+}
+
+}  // namespace pavonix

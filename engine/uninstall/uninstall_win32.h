@@ -1,0 +1,12 @@
+// Uninstall mode on Windows: the registry under HKEY_LOCAL_MACHINE, the file
+// system, the standard message dialogs and the self-delete batch.
+#pragma once
+
+namespace pavonix {
+
+// Runs the mode for the running engine file.  Errors that it does not handle
+// (a DisplayName of another type, a batch that cannot be written) are raised
+// to the program body, which reports them and ends with exit code 1.
+void RunUninstall();
+
+}  // namespace pavonix

@@ -1,0 +1,62 @@
+#include "shared/delete_batch.h"
+
+#include <string_view>
+
+namespace pavonix {
+namespace {
+
+// Both command interpreters read "%" as the start of a variable, also inside
+// quotes; "%%" stands for one "%".  Nothing else in a file name is special
+// between double quotes.
+std::string Quoted(std::string_view path) {
+  std::string out = "\"";
+  for (const char c : path) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+// The batch retries the deletion until the program that holds the target has
+// ended.  A target that can never be deleted (read-only, no rights) must not keep
+// it spinning until the next restart, so after every hundred failed attempts it
+// pauses for about a second, and after twenty pauses it gives up and removes
+// itself.  The counters are strings that grow by one letter, compared for
+// equality: Windows 9x's COMMAND.COM has no arithmetic and little room for
+// variables, and this works there and in cmd.exe alike.  The pause is ping's
+// one second between two echo requests, which both systems have; where ping is
+// missing the batch still ends after its two thousand attempts.
+//
+// In the normal case the four lines ":try", del target, if exist target goto
+// try, del batch do what they always did: the extra lines only count.
+std::string DeleteBatchText(const std::string& target, const std::string& batchPath) {
+  const std::string t = Quoted(target);
+  const std::string b = Quoted(batchPath);
+  std::string text;
+  const auto line = [&text](const std::string& l) { text += l + "\r\n"; };
+  // Quiet, should the batch ever get a window of its own.
+  line("@echo off");
+  line("set TimeDel1=");
+  line("set TimeDel2=");
+  line("set TimeDel3=");
+  line(":try");
+  line("set TimeDel1=%TimeDel1%x");
+  line("if not \"%TimeDel1%\"==\"xxxxxxxxxx\" goto attempt");
+  line("set TimeDel1=");
+  line("set TimeDel2=%TimeDel2%x");
+  line("if not \"%TimeDel2%\"==\"xxxxxxxxxx\" goto attempt");
+  line("set TimeDel2=");
+  line("ping -n 2 127.0.0.1 >nul");
+  line("set TimeDel3=%TimeDel3%x");
+  line("if \"%TimeDel3%\"==\"xxxxxxxxxxxxxxxxxxxx\" goto done");
+  line(":attempt");
+  line("del " + t);
+  line("if exist " + t + " goto try");
+  line(":done");
+  line("del " + b);
+  return text;
+}
+
+}  // namespace pavonix
