@@ -1,0 +1,75 @@
+// What the installer asks of the system, behind an interface the installer owns.
+//
+// The Win32 implementation (installer_system_win32) is the real one; the unit
+// tests give the window model an in-memory stand-in, so that the install
+// sequence's files, registry values, profile entries and started programs can be
+// checked without Windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/package/file_access.h"
+#include "engine/package/path_rules.h"
+#include "engine/windows/message_dialog.h"
+
+namespace pavonix {
+
+// A registry key opened for writing.
+class RegistryKeyWriter {
+ public:
+  virtual ~RegistryKeyWriter() = default;
+  // Writes a string value (REG_SZ); false when the system refused it.
+  virtual bool SetString(const std::string& name, const std::string& value) = 0;
+};
+
+// Who owns a program start's error messages: the installer's application
+// window, or the desktop.
+enum class ShellOwner { Application, Desktop };
+// The show command handed to the started program: SW_SHOW or SW_SHOWNORMAL.
+enum class ShowCommand { Show, ShowNormal };
+
+class InstallerSystem {
+ public:
+  virtual ~InstallerSystem() = default;
+
+  // The running program's full path, as the system reports its file name.
+  virtual std::string ProgramPath() = 0;
+  // The system's ANSI code page, for taking paths and names apart.
+  virtual const LeadBytes& Lead() = 0;
+
+  virtual FileAccess& Files() = 0;
+  // The plain system deletion: false when the file stays (missing, in use,
+  // read-only).
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // The Windows system folder without a trailing backslash; empty when the
+  // system cannot say.
+  virtual std::string SystemDirectory() = 0;
+
+  // Opens the key below HKEY_LOCAL_MACHINE (path relative to the root) with full
+  // access, creating it when missing; null when that fails.
+  virtual std::unique_ptr<RegistryKeyWriter> CreateMachineKey(const std::string& path) = 0;
+  // WIN.INI through WriteProfileStringA, and a profile file of the Windows folder
+  // through WritePrivateProfileStringA.  Their failures are not reported.
+  virtual void WriteWinIniString(const std::string& section, const std::string& key, const std::string& value) = 0;
+  virtual void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& file) = 0;
+  // SPI_SETSCREENSAVEACTIVE, without writing the user profile.
+  virtual void SetScreensaverActive(bool active) = 0;
+
+  // ShellExecuteA with the verb "open"; the result is ignored.
+  virtual void OpenProgram(ShellOwner owner, const std::string& file, const std::string& parameters,
+                           ShowCommand show) = 0;
+  // The self-delete batch: writes it at batchPath and starts it.  Raises the
+  // system's input/output error when the batch cannot be written.
+  virtual void StartDeleteBatch(const std::string& target, const std::string& batchPath) = 0;
+
+  // Waits ms milliseconds.  The window keeps repainting meanwhile but takes no
+  // input: a click during the install must not start anything.
+  virtual void Pause(int32_t ms) = 0;
+
+  virtual MessageDialogs& Dialogs() = 0;
+};
+
+}  // namespace pavonix

@@ -1,0 +1,122 @@
+#include "installer/installer_system_win32.h"
+
+#include <shellapi.h>
+
+#include "engine/package/saver_comm.h"
+#include "engine/windows/ui_handles_win32.h"
+#include "shared/delete_batch.h"
+
+namespace pavonix {
+namespace {
+
+class Win32RegistryKey final : public RegistryKeyWriter {
+ public:
+  explicit Win32RegistryKey(HKEY key) : key_(key) {}
+  bool SetString(const std::string& name, const std::string& value) override {
+    return RegSetValueExA(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+  }
+
+ private:
+  ui::RegistryKey key_;
+};
+
+}  // namespace
+
+std::string Win32InstallerSystem::ProgramPath() { return EngineFilePath(); }
+
+const LeadBytes& Win32InstallerSystem::Lead() { return SystemLeadBytes(); }
+
+FileAccess& Win32InstallerSystem::Files() { return SystemFileAccess(); }
+
+bool Win32InstallerSystem::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
+
+std::string Win32InstallerSystem::SystemDirectory() {
+  char buffer[261] = {};
+  const UINT length = GetSystemDirectoryA(buffer, sizeof buffer);
+  // A result as long as the buffer or longer is the size it would need.
+  if (length == 0 || length >= sizeof buffer) return {};
+  return std::string(buffer, length);
+}
+
+std::unique_ptr<RegistryKeyWriter> Win32InstallerSystem::CreateMachineKey(const std::string& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return std::make_unique<Win32RegistryKey>(key);
+}
+
+void Win32InstallerSystem::WriteWinIniString(const std::string& section, const std::string& key,
+                                             const std::string& value) {
+  WriteProfileStringA(section.c_str(), key.c_str(), value.c_str());
+}
+
+void Win32InstallerSystem::WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                                          const std::string& file) {
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+}
+
+void Win32InstallerSystem::SetScreensaverActive(bool active) {
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active ? TRUE : FALSE, nullptr, 0);
+}
+
+void Win32InstallerSystem::OpenProgram(ShellOwner owner, const std::string& file, const std::string& parameters,
+                                       ShowCommand show) {
+  const HWND ownerWindow = owner == ShellOwner::Desktop ? GetDesktopWindow() : applicationWindow_;
+  ShellExecuteA(ownerWindow, "open", file.c_str(), parameters.c_str(), nullptr,
+                show == ShowCommand::Show ? SW_SHOW : SW_SHOWNORMAL);
+}
+
+void Win32InstallerSystem::StartDeleteBatch(const std::string& target, const std::string& batchPath) {
+  pavonix::StartDeleteBatch(target, batchPath);
+}
+
+void Win32InstallerSystem::Pause(int32_t ms) {
+  // Only paint messages (and messages other threads send, which any wait for
+  // messages handles): the log and the bar stay drawn and Windows does not take
+  // the window for hung.  Keys and clicks wait in the queue and are dropped at
+  // the end.
+  const DWORD start = GetTickCount();
+  const DWORD length = ms > 0 ? static_cast<DWORD>(ms) : 0;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      DispatchMessageA(&msg);
+    }
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= length) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, length - elapsed, QS_PAINT | QS_SENDMESSAGE);
+  }
+  DiscardQueuedInput();
+}
+
+void DiscardQueuedInput() {
+  const struct {
+    UINT first;
+    UINT last;
+  } ranges[] = {
+      {WM_KEYFIRST, WM_KEYLAST},
+      {WM_MOUSEFIRST, WM_MOUSELAST},
+      {WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK},  // the title bar's buttons too
+      {WM_NCXBUTTONDOWN, WM_NCXBUTTONDBLCLK},
+  };
+  MSG msg;
+  for (const auto& range : ranges) {
+    while (PeekMessageA(&msg, nullptr, range.first, range.last, PM_REMOVE)) {
+      // Wine hands out a pending quit whatever the filter; it belongs to the
+      // message loop.
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace pavonix

@@ -1,0 +1,69 @@
+// The installer window on Windows: MainForm, of class TMainForm.
+//
+// It lays its controls out at 96 DPI and scales them for the DPI it is shown
+// at (again when it moves to a monitor of another DPI), hands every event to
+// the window model's handlers, and shows what the model asks for.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+
+#include "engine/windows/ui_controls_win32.h"
+#include "engine/windows/ui_handles_win32.h"
+#include "engine/windows/ui_link_label_win32.h"
+#include "engine/windows/ui_skin_win32.h"
+#include "engine/windows/ui_window_win32.h"
+#include "installer/dr_label_win32.h"
+#include "installer/main_form.h"
+
+namespace pavonix {
+
+class MainFormWindow final : public ui::Window, private InstallerView {
+ public:
+  // Creates the window and its controls out of sight, owned by owner, and runs
+  // FormCreate; Show shows it.  Raises what FormCreate raises.
+  MainFormWindow(InstallerSystem& system, HWND owner);
+  void Show();
+
+ private:
+  struct Placed {
+    HWND hwnd = nullptr;
+    ui::Rect96 rect;
+    ui::FontSpec font;
+  };
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void CreateControls();
+  HWND Add(int id, const char* className, const char* text, DWORD style, const ui::Rect96& r, const ui::FontSpec& font,
+           DWORD exStyle = 0);
+  void Place(const Placed& control) const;
+  void DpiChanged(UINT dpi, const RECT& suggested);
+  bool DrawPicture(const DRAWITEMSTRUCT& item) const;
+  bool DrawBevel(const DRAWITEMSTRUCT& item) const;
+  HWND Control(int id) const;
+
+  // InstallerView
+  void ActivateSkin() override;
+  void SetCaption(const std::string& text) override;
+  void SetTitle(const std::string& text) override;
+  void SetInstallText(const std::string& text) override;
+  void SetMemoLeft(InstallerMemo memo, int left96) override;
+  void ClearLog() override;
+  void AppendLog(const std::string& line) override;
+  int Progress() override;
+  void SetProgress(int position) override;
+  void SetCloseTimer(bool enabled) override;
+  void Close() override { ui::Window::Close(); }
+
+  TMainForm form_;
+  std::unique_ptr<ui::Layout> layout_;
+  ui::SkinData skin_;
+  std::map<int, Placed> controls_;
+  DRLabel title_;
+  ui::LinkLabel byArt_;
+  ui::GdiObject<HBITMAP> picture_;
+};
+
+}  // namespace pavonix

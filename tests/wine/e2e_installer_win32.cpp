@@ -1,0 +1,533 @@
+// The real corvessa.exe and pavonix.exe under Wine: an installer folder as it is
+// shipped, the window, the install into the system folder, the registry and the
+// profile files, every way the installer closes, and the installed screensaver
+// showing its slide and removing itself again.
+//
+// E2E_EXPECT_DPI (default 96) is the DPI the prefix runs at; the layout checks
+// scale with it.  With E2E_SCREENSHOT_DIR set, pictures of the window are left
+// there as installer-<dpi>-<state>.bmp.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "installer/main_form_ids.h"
+#include "tests/unit/package_support.h"
+#include "tests/wine/e2e_support_win32.h"
+
+namespace pavonix::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Bytes;
+
+// Window positions of another process are read in physical pixels.
+[[maybe_unused]] const bool kDpiAware = [] {
+  using SetAwareFn = BOOL(WINAPI*)();
+  const auto setAware = reinterpret_cast<SetAwareFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
+  return setAware != nullptr && setAware();
+}();
+
+constexpr Color kOrange{0x20, 0x80, 0xF0};  // B, G, R
+const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::vector<std::string> kSuccessLog{
+    "Installing Ocean Waves screensaver start!!!",
+    "",
+    "     Unpacking screensaver...",
+    "",
+    "     Unpacking resources...",
+    "",
+    "     Installing screensaver on PC...",
+    "",
+    "     Finishing install screensaver...",
+    "",
+    "Screensaver installation completed!!!",
+    "",
+};
+
+int ExpectedDpi() {
+  const char* value = std::getenv("E2E_EXPECT_DPI");
+  return value != nullptr && *value != '\0' ? std::atoi(value) : 96;
+}
+
+std::string SystemFolder() {
+  char buffer[MAX_PATH] = {};
+  GetSystemDirectoryA(buffer, MAX_PATH);
+  return buffer;
+}
+
+std::string Installed(const std::string& name) { return SystemFolder() + "\\" + name; }
+
+// A command line: the program's path in quotes, then the arguments.
+std::string CommandLine(const std::string& program, const std::string& arguments = "") {
+  std::string line = "\"";
+  line += program;
+  line += "\"";
+  if (!arguments.empty()) line += " " + arguments;
+  return line;
+}
+
+std::string ProfileValue(const char* file, const char* section, const char* key) {
+  char value[512] = {};
+  if (file == nullptr) {
+    GetProfileStringA(section, key, "", value, sizeof value);
+  } else {
+    GetPrivateProfileStringA(section, key, "", value, sizeof value, file);
+  }
+  return value;
+}
+
+Bytes SlidePackage() {
+  test::JpegPlan jpeg;
+  jpeg.width = 320;
+  jpeg.height = 240;
+  jpeg.quality = 100;
+  jpeg.pixel = [](int, int) { return std::array<uint8_t, 4>{kOrange.R, kOrange.G, kOrange.B, 0}; };
+  test::PackagePlan plan;
+  plan.header.SetInterval(60);
+  plan.header.SetEffectMask(std::string(126, '1'));
+  plan.slides.push_back(test::MakeJpeg(jpeg));
+  return test::MakePackage(plan);
+}
+
+// The lines of an edit control's text, each of which ends in CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start) + " <no line end>");
+  return lines;
+}
+
+// What an installer folder holds besides corvessa.exe; each part can be left out.
+struct ShippedParts {
+  std::string setupInf = "Ocean Waves.scr\r\nSecond Line.scr\r\n";  // empty: none
+  bool engine = true;
+  bool package = true;
+  std::string installText = "Welcome to the Ocean Waves screensaver.\r\n\r\nPress Install to set it up.\r\n";
+};
+
+// An installer folder as it is shipped: corvessa.exe, pavonix.exe, the package as
+// pavonix.mpf, setup.inf and Install.txt; each part can be left out.
+struct ShippedFolder {
+  using Parts = ShippedParts;
+
+  explicit ShippedFolder(const std::string& label, const Parts& parts = Parts{}) : folder(label) {
+    CopyFileOrFail(ProgramFromEnvironment("CORVESSA_EXE"), folder / "corvessa.exe");
+    if (parts.engine) CopyFileOrFail(ProgramFromEnvironment("PAVONIX_EXE"), folder / "pavonix.exe");
+    if (parts.package) WriteFileBytes(folder / "pavonix.mpf", package);
+    if (!parts.setupInf.empty())
+      WriteFileBytes(folder / "setup.inf", Bytes(parts.setupInf.begin(), parts.setupInf.end()));
+    if (!parts.installText.empty()) {
+      WriteFileBytes(folder / "Install.txt", Bytes(parts.installText.begin(), parts.installText.end()));
+    }
+  }
+
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((folder.Path() + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::string name = found.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Waits until the self-delete batch has removed the installer and itself.
+  bool BatchDone() const {
+    return WaitUntil([&] { return !FileExists(folder / "corvessa.exe") && !FileExists(folder / "TimeDel.bat"); }, 30s);
+  }
+
+  Bytes package = SlidePackage();
+  Folder folder;
+};
+
+// A running installer and its window.
+struct Installer {
+  explicit Installer(const ShippedFolder& shipped) : process(CommandLine(shipped.folder / "corvessa.exe")) {
+    window = WaitForWindow(process.Id(), CORVESSA_MAIN_FORM_CLASS, 10s);
+  }
+  HWND Control(int id) const { return GetDlgItem(window, id); }
+  void Click(int id) const { PostMessageA(Control(id), BM_CLICK, 0, 0); }
+  std::string Caption() const { return WindowText(window); }
+  std::vector<std::string> Log() const { return Lines(WindowText(Control(CORVESSA_ID_MEMO_SETUP))); }
+  int Progress() const {
+    DWORD_PTR position = 0;
+    SendMessageTimeoutA(Control(CORVESSA_ID_PROGRESS_SETUP), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &position);
+    return static_cast<int>(position);
+  }
+  // The control's place in the window's client area.
+  RECT Place(int id) const {
+    RECT r{};
+    GetWindowRect(Control(id), &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  bool Visible(int id) const {
+    const RECT r = Place(id);
+    RECT client{};
+    GetClientRect(window, &client);
+    return r.right > 0 && r.left < client.right;
+  }
+  void Screenshot(const std::string& state) const {
+    const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
+    if (dir.empty()) return;
+    SaveBitmap(CaptureScreen(), dir + "\\installer-" + std::to_string(ExpectedDpi()) + "-" + state + ".bmp");
+  }
+
+  Process process;
+  HWND window = nullptr;
+};
+
+// Enter, pressed and released on the keyboard.
+void PressEnter() {
+  INPUT inputs[2]{};
+  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+  inputs[0].ki.wVk = inputs[1].ki.wVk = VK_RETURN;
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+void RemoveInstalled(const std::string& trimmedName, const std::string& keyName) {
+  DeleteFileA(Installed(trimmedName + ".scr").c_str());
+  DeleteFileA(Installed(trimmedName + ".mpf").c_str());
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstall + keyName).c_str());
+}
+
+TEST(Installer, TheWindowAtItsDpi) {
+  ShippedFolder shipped("layout");
+  Installer installer(shipped);
+  ASSERT_NE(installer.window, nullptr) << "no installer window";
+  const int dpi = ExpectedDpi();
+  auto scaled = [dpi](int x) { return MulDiv(x, dpi, 96); };
+
+  RECT client{};
+  GetClientRect(installer.window, &client);
+  EXPECT_EQ(client.right, scaled(569));
+  EXPECT_EQ(client.bottom, scaled(333));
+  const struct {
+    const char* name;
+    int id;
+    int x, y, width, height;
+  } table[] = {
+      {"ImageBg", CORVESSA_ID_IMAGE_BG, 8, 8, 164, 314},
+      {"DRLblScreensaverTitle", CORVESSA_ID_TITLE, 185, 7, 376, 65},
+      {"MemoInstall", CORVESSA_ID_MEMO_INSTALL, 184, 80, 377, 179},
+      {"ProgressSetup", CORVESSA_ID_PROGRESS_SETUP, 184, 271, 377, 15},
+      {"Bevel1", CORVESSA_ID_BEVEL1, 184, 293, 377, 2},
+      {"BtnStart", CORVESSA_ID_BTN_START, 402, 303, 75, 23},
+      {"BtnCancel", CORVESSA_ID_BTN_CANCEL, 487, 303, 75, 23},
+      {"lblbyart", CORVESSA_ID_LBL_BY_ART, 185, 307, 180, 16},
+  };
+  for (const auto& c : table) {
+    const RECT r = installer.Place(c.id);
+    EXPECT_EQ(r.left, scaled(c.x)) << c.name;
+    EXPECT_EQ(r.top, scaled(c.y)) << c.name;
+    EXPECT_EQ(r.right, scaled(c.x + c.width)) << c.name;
+    EXPECT_EQ(r.bottom, scaled(c.y + c.height)) << c.name;
+  }
+  EXPECT_FALSE(installer.Visible(CORVESSA_ID_MEMO_SETUP)) << "the progress log waits out of sight";
+
+  const LONG_PTR style = GetWindowLongPtrA(installer.window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_BTN_START)), "&Install");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_BTN_CANCEL)), "&Cancel");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_LBL_BY_ART)), "by Quorvane v.1.8");
+  EXPECT_EQ(GetWindow(installer.Control(CORVESSA_ID_BTN_START), GW_HWNDFIRST), installer.Control(CORVESSA_ID_BTN_START))
+      << "Install comes first in the tab order";
+
+  // The taskbar shows the program's title: the window's owner carries it.
+  const HWND owner = GetWindow(installer.window, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(ClassOf(owner), CORVESSA_APPLICATION_CLASS);
+  EXPECT_EQ(WindowText(owner), "Quorvane Installation");
+  EXPECT_TRUE(IsWindowVisible(owner));
+  EXPECT_EQ(GetWindow(owner, GW_OWNER), nullptr);
+
+  installer.Screenshot("ready");
+  installer.Click(CORVESSA_ID_BTN_CANCEL);
+  EXPECT_EQ(installer.process.WaitExit(10s), 0);
+}
+
+TEST(Installer, InstallsRunsAndUninstallsTheScreensaver) {
+  RemoveInstalled("Ocean Waves", "Ocean Waves");
+  ShippedFolder shipped("install");
+  const Bytes engine = ReadFileBytes(ProgramFromEnvironment("PAVONIX_EXE"));
+  Installer installer(shipped);
+  ASSERT_NE(installer.window, nullptr) << "no installer window";
+
+  EXPECT_EQ(installer.Caption(), " Quorvane installer [Ocean Waves]");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_TITLE)), "Ocean Waves screensaver");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_MEMO_INSTALL)),
+            "Welcome to the Ocean Waves screensaver.\r\n\r\nPress Install to set it up.\r\n");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_MEMO_SETUP)), "");
+  EXPECT_EQ(installer.Progress(), 0);
+
+  installer.Click(CORVESSA_ID_BTN_START);
+  const auto clicked = std::chrono::steady_clock::now();
+  // Half way the log and the bar have been drawn while the sequence pauses.
+  PumpMessages(2500ms);
+  EXPECT_TRUE(installer.Visible(CORVESSA_ID_MEMO_SETUP));
+  EXPECT_FALSE(installer.Visible(CORVESSA_ID_MEMO_INSTALL));
+  const int halfWay = installer.Progress();
+  EXPECT_GT(halfWay, 10);
+  EXPECT_LT(halfWay, 60);
+  installer.Screenshot("installing");
+  // Six seconds without a message taken would make Windows call the window
+  // hung; it answers all along.
+  PumpMessages(
+      std::chrono::duration_cast<std::chrono::milliseconds>(clicked + 5500ms - std::chrono::steady_clock::now()));
+  EXPECT_FALSE(IsHungAppWindow(installer.window));
+
+  const MessageBox done = WaitForMessageBox(installer.process.Id(), 15s);
+  ASSERT_NE(done.hwnd, nullptr) << "no completion message";
+  EXPECT_EQ(done.caption, "Information");
+  EXPECT_EQ(done.text, "Ocean Waves screensaver installation completed!!!");
+  EXPECT_EQ(installer.Log(), kSuccessLog);
+  EXPECT_EQ(installer.Progress(), 100);
+  installer.Screenshot("done");
+
+  // Everything is in place while the message waits.
+  EXPECT_EQ(ReadFileBytes(Installed("Ocean Waves.scr")), engine) << "the .scr is the engine, byte for byte";
+  EXPECT_EQ(ReadFileBytes(Installed("Ocean Waves.mpf")), shipped.package);
+  EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "Ocean Waves", "DisplayName"), "Ocean Waves Screensaver");
+  EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "Ocean Waves", "UninstallString"),
+            Installed("Ocean Waves.scr") + " /U");
+  EXPECT_EQ(ProfileValue(nullptr, "boot", "SCRNSAVE.EXE"), "Ocean Waves.scr");
+  EXPECT_EQ(ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE"), Installed("OceanW~1.scr"));
+
+  ASSERT_TRUE(PressButton(done, "OK"));
+  EXPECT_EQ(installer.process.WaitExit(15s), 0);
+  EXPECT_TRUE(shipped.BatchDone()) << "the installer is still there";
+  EXPECT_EQ(shipped.Names(), std::vector<std::string>{"Install.txt"});
+
+  // The installed screensaver shows its slide...
+  {
+    Process show(CommandLine(Installed("Ocean Waves.scr"), "/s"));
+    const HWND window = WaitForWindow(show.Id(), "PavonixFullScreen", 10s);
+    ASSERT_NE(window, nullptr) << "no show";
+    const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
+    Bitmap screen;
+    auto orange = [&](int x, int y) {
+      const Color c = screen.Pixel(x, y);
+      return std::abs(c.R - kOrange.R) < 12 && std::abs(c.G - kOrange.G) < 12 && std::abs(c.B - kOrange.B) < 12;
+    };
+    // The slide has arrived once it stands whole in the middle of the screen.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          screen = CaptureScreen();
+          return orange(cx, cy) && orange(cx - 158, cy - 118) && orange(cx + 157, cy - 118) &&
+                 orange(cx - 158, cy + 117) && orange(cx + 157, cy + 117) && !orange(cx, cy - 130);
+        },
+        15s))
+        << "the slide never showed";
+    const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
+    if (!dir.empty()) SaveBitmap(screen, dir + "\\installer-" + std::to_string(ExpectedDpi()) + "-show.bmp");
+    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(show.WaitExit(5s), 0);
+  }
+
+  // ...and removes itself, answered Yes.
+  Process uninstall(CommandLine(Installed("Ocean Waves.scr"), "/u"));
+  const MessageBox question = WaitForMessageBox(uninstall.Id(), 10s);
+  ASSERT_NE(question.hwnd, nullptr) << "no question";
+  EXPECT_EQ(question.text, "Are you sure you want to remove the Ocean Waves Screensaver?");
+  ASSERT_TRUE(PressButton(question, "&Yes"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.hwnd); }, 5s));
+  const MessageBox removed = WaitForMessageBox(uninstall.Id(), 10s);
+  ASSERT_NE(removed.hwnd, nullptr) << "no completion message";
+  EXPECT_EQ(removed.text, "Ocean Waves Screensaver remove completed!!!");
+  ASSERT_TRUE(PressButton(removed, "OK"));
+  EXPECT_EQ(uninstall.WaitExit(10s), 0);
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "Ocean Waves"));
+  EXPECT_FALSE(FileExists(Installed("Ocean Waves.mpf")));
+  EXPECT_TRUE(
+      WaitUntil([] { return !FileExists(Installed("Ocean Waves.scr")) && !FileExists(Installed("TimeDel.bat")); }, 30s))
+      << "the screensaver file is still there";
+}
+
+TEST(Installer, AMissingPackageLeavesTheEngineMovedAndNoEntry) {
+  RemoveInstalled("Broken Reef", "Broken Reef");
+  ShippedFolder::Parts parts;
+  parts.setupInf = "Broken Reef.scr\r\n";
+  parts.package = false;
+  ShippedFolder shipped("nopackage", parts);
+  Installer installer(shipped);
+  ASSERT_NE(installer.window, nullptr);
+  installer.Click(CORVESSA_ID_BTN_START);
+
+  const MessageBox failed = WaitForMessageBox(installer.process.Id(), 10s);
+  ASSERT_NE(failed.hwnd, nullptr) << "no error message";
+  EXPECT_EQ(failed.caption, "Error");
+  EXPECT_EQ(failed.text, "Broken Reef screensaver installation failed!!!");
+  EXPECT_EQ(installer.Progress(), 10);
+  EXPECT_EQ(installer.Log(), (std::vector<std::string>{"Installing Broken Reef screensaver start!!!", "",
+                                                       "     Unpacking screensaver...", ""}));
+  EXPECT_TRUE(FileExists(Installed("Broken Reef.scr"))) << "the engine moved before the package was missed";
+  EXPECT_FALSE(FileExists(Installed("Broken Reef.mpf")));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "Broken Reef"));
+
+  ASSERT_TRUE(PressButton(failed, "OK"));
+  EXPECT_EQ(installer.process.WaitExit(10s), 0);
+  EXPECT_TRUE(shipped.BatchDone());
+  EXPECT_EQ(shipped.Names(), std::vector<std::string>{"Install.txt"});
+  RemoveInstalled("Broken Reef", "Broken Reef");
+}
+
+TEST(Installer, WithoutSetupInfItClosesItselfAndDeletesNothing) {
+  ShippedFolder::Parts parts;
+  parts.setupInf = "";
+  ShippedFolder shipped("nosetup", parts);
+  Process process(CommandLine(shipped.folder / "corvessa.exe"));
+  const MessageBox error = WaitForMessageBox(process.Id(), 10s);
+  ASSERT_NE(error.hwnd, nullptr) << "no error message";
+  EXPECT_EQ(error.caption, "Error");
+  EXPECT_EQ(error.text, "Cannot find install information file");
+  ASSERT_TRUE(PressButton(error, "OK"));
+  EXPECT_EQ(process.WaitExit(5s), 0) << "the window did not close itself";
+  PumpMessages(1s);
+  EXPECT_EQ(shipped.Names(), (std::vector<std::string>{"Install.txt", "corvessa.exe", "pavonix.exe", "pavonix.mpf"}));
+}
+
+TEST(Installer, ClosingDeletesOnlyThroughCancel) {
+  {
+    SCOPED_TRACE("Cancel: setup.inf and the installer go");
+    ShippedFolder shipped("cancel");
+    Installer installer(shipped);
+    ASSERT_NE(installer.window, nullptr);
+    installer.Click(CORVESSA_ID_BTN_CANCEL);
+    EXPECT_EQ(installer.process.WaitExit(10s), 0);
+    EXPECT_TRUE(shipped.BatchDone());
+    EXPECT_EQ(shipped.Names(), (std::vector<std::string>{"Install.txt", "pavonix.exe", "pavonix.mpf"}));
+  }
+  {
+    SCOPED_TRACE("the title bar's close button: everything stays");
+    ShippedFolder shipped("close");
+    Installer installer(shipped);
+    ASSERT_NE(installer.window, nullptr);
+    PostMessageA(installer.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(installer.process.WaitExit(10s), 0);
+    PumpMessages(1s);
+    EXPECT_EQ(shipped.Names(),
+              (std::vector<std::string>{"Install.txt", "corvessa.exe", "pavonix.exe", "pavonix.mpf", "setup.inf"}));
+  }
+}
+
+TEST(Installer, BlanksAtTheEndsOfTheName) {
+  RemoveInstalled("Coral Bay", "  Coral Bay ");
+  ShippedFolder::Parts parts;
+  parts.setupInf = "  Coral Bay .scr\r\n";
+  ShippedFolder shipped("blanks", parts);
+  Installer installer(shipped);
+  ASSERT_NE(installer.window, nullptr);
+  EXPECT_EQ(installer.Caption(), " Quorvane installer [  Coral Bay ]");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_TITLE)), "  Coral Bay  screensaver");
+
+  installer.Click(CORVESSA_ID_BTN_START);
+  const MessageBox done = WaitForMessageBox(installer.process.Id(), 15s);
+  ASSERT_NE(done.hwnd, nullptr);
+  EXPECT_EQ(done.text, "Coral Bay screensaver installation completed!!!");
+  EXPECT_EQ(installer.Log().at(0), "Installing Coral Bay screensaver start!!!");
+  EXPECT_TRUE(FileExists(Installed("Coral Bay.scr")));
+  EXPECT_TRUE(FileExists(Installed("Coral Bay.mpf")));
+  EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "  Coral Bay ")) << "the key keeps the blanks";
+  EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "  Coral Bay ", "DisplayName"), "Coral Bay Screensaver");
+  EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "  Coral Bay ", "UninstallString"),
+            Installed("Coral Bay.scr") + " /U");
+  // The right-trimmed name keeps its leading blanks, but the profile functions
+  // drop leading blanks from every value they write.
+  EXPECT_EQ(ProfileValue(nullptr, "boot", "SCRNSAVE.EXE"), "Coral Bay.scr");
+  EXPECT_EQ(ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE"), Installed("CoralB~1.scr"));
+  ASSERT_TRUE(PressButton(done, "OK"));
+  EXPECT_EQ(installer.process.WaitExit(15s), 0);
+  RemoveInstalled("Coral Bay", "  Coral Bay ");
+}
+
+TEST(Installer, AnEmptyNameIsRefused) {
+  ShippedFolder::Parts parts;
+  parts.setupInf = "abc\r\n";
+  ShippedFolder shipped("empty", parts);
+  Installer installer(shipped);
+  ASSERT_NE(installer.window, nullptr);
+  EXPECT_EQ(installer.Caption(), " Quorvane installer []");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_TITLE)), " screensaver");
+
+  installer.Click(CORVESSA_ID_BTN_START);
+  const MessageBox refused = WaitForMessageBox(installer.process.Id(), 10s);
+  ASSERT_NE(refused.hwnd, nullptr);
+  EXPECT_EQ(refused.caption, "Error");
+  EXPECT_EQ(refused.text, "The install information file names no screensaver!!!");
+  EXPECT_FALSE(FileExists(Installed(".scr")));
+  EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall, "DisplayName"), "");
+  ASSERT_TRUE(PressButton(refused, "OK"));
+  PumpMessages(500ms);
+  EXPECT_TRUE(installer.process.Running()) << "the window stays ready";
+  EXPECT_EQ(installer.Progress(), 0);
+  EXPECT_TRUE(FileExists(shipped.folder / "pavonix.exe"));
+  installer.Click(CORVESSA_ID_BTN_CANCEL);
+  EXPECT_EQ(installer.process.WaitExit(10s), 0);
+}
+
+TEST(Installer, AScreensaverInUseStopsTheInstallAndTheWindowStays) {
+  RemoveInstalled("Busy Saver", "Busy Saver");
+  const std::string target = Installed("Busy Saver.scr");
+  WriteFileBytes(target, Bytes{'M', 'Z'});
+  // Held open without sharing, as a running screensaver holds its file.
+  struct Held {
+    HANDLE h;
+    ~Held() {
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+  } held{CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+
+  ShippedFolder::Parts parts;
+  parts.setupInf = "Busy Saver.scr\r\n";
+  ShippedFolder shipped("busy", parts);
+  Installer installer(shipped);
+  ASSERT_NE(installer.window, nullptr);
+  installer.Click(CORVESSA_ID_BTN_START);
+  // Keys pressed while the sequence pauses are dropped: an Enter would
+  // otherwise answer the error box before the user has seen it.
+  PumpMessages(300ms);
+  PressEnter();
+  const MessageBox error = WaitForMessageBox(installer.process.Id(), 10s);
+  ASSERT_NE(error.hwnd, nullptr);
+  EXPECT_EQ(error.caption, "Quorvane Installation") << "the application's error box";
+  EXPECT_EQ(error.text, "Cannot create file " + target);
+  EXPECT_EQ(installer.Progress(), 10);
+  EXPECT_EQ(installer.Log(), (std::vector<std::string>{"Installing Busy Saver screensaver start!!!", "",
+                                                       "     Unpacking screensaver...", ""}));
+  PumpMessages(500ms);
+  EXPECT_TRUE(IsWindow(error.hwnd)) << "the error box went without an answer";
+  ASSERT_TRUE(PressButton(error, "OK"));
+  PumpMessages(1s);
+  EXPECT_TRUE(installer.process.Running());
+  EXPECT_TRUE(IsWindowVisible(installer.window));
+  EXPECT_EQ(shipped.Names(),
+            (std::vector<std::string>{"Install.txt", "corvessa.exe", "pavonix.exe", "pavonix.mpf", "setup.inf"}));
+  CloseHandle(held.h);
+  held.h = INVALID_HANDLE_VALUE;
+
+  installer.Click(CORVESSA_ID_BTN_CANCEL);
+  EXPECT_EQ(installer.process.WaitExit(10s), 0);
+  RemoveInstalled("Busy Saver", "Busy Saver");
+}
+
+}  // namespace
+}  // namespace pavonix::e2e
