@@ -1,7 +1,6 @@
 #include "engine/windows/media_player_win32.h"
 
-#include <algorithm>
-#include <cctype>
+#include "engine/windows/music.h"
 
 namespace pavonix {
 namespace {
@@ -17,12 +16,7 @@ namespace {
 }  // namespace
 
 std::string MciDeviceType(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of('.');
-  const size_t separator = fileName.find_last_of("\\/:");
-  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
-  std::string extension = fileName.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extension = LowerCaseExtension(fileName);
   if (extension == ".wav") return "waveaudio";
   if (extension == ".mid" || extension == ".rmi") return "sequencer";
   return {};

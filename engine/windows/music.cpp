@@ -1,20 +1,24 @@
 #include "engine/windows/music.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
+#include <string_view>
+
+#include "engine/package/path_rules.h"
 
 namespace pavonix {
 
-bool IsMp3FileName(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of('.');
-  const size_t separator = fileName.find_last_of("\\/:");
-  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return false;
-  std::string extension = fileName.substr(dot);
+std::string LowerCaseExtension(const std::string& fileName) {
+  const std::string_view name = NamePart(fileName, SystemLeadBytes());
+  const size_t dot = FindLastCharOf(name, ".", SystemLeadBytes());
+  if (dot == std::string_view::npos) return {};
+  std::string extension(name.substr(dot));
   std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".mp3";
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return extension;
 }
+
+bool IsMp3FileName(const std::string& fileName) { return LowerCaseExtension(fileName) == ".mp3"; }
 
 BackgroundMusic::BackgroundMusic(const MusicEnvironment& environment)
     : environment_(environment), random_(environment.random) {

@@ -107,6 +107,9 @@ class BackgroundMusic final : public ShowMusic {
   bool mp3PlayerDestroyed_ = false;
 };
 
+// The extension of a file name's last part ("" when it has none), lower-cased:
+// the players are chosen by it.
+std::string LowerCaseExtension(const std::string& fileName);
 // True when the file name's extension, lower-cased, is ".mp3".
 bool IsMp3FileName(const std::string& fileName);
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/package/path_rules.h"
+
 namespace pavonix::ui {
 namespace {
 
@@ -10,10 +12,8 @@ std::string& TitleStorage() {
   static std::string title = [] {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name = path;
-    const size_t slash = name.find_last_of("\\/:");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const size_t dot = name.rfind('.');
+    std::string name(NamePart(path, SystemLeadBytes()));
+    const size_t dot = FindLastCharOf(name, ".", SystemLeadBytes());
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
   }();
