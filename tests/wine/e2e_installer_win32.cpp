@@ -158,7 +158,8 @@ struct ShippedFolder {
 
 // A running installer and its window.
 struct Installer {
-  explicit Installer(const ShippedFolder& shipped) : process(CommandLine(shipped.folder / "corvessa.exe")) {
+  explicit Installer(const ShippedFolder& shipped) : Installer(shipped.folder.Path()) {}
+  explicit Installer(const std::string& folder) : process(CommandLine(folder + "\\corvessa.exe")) {
     window = WaitForWindow(process.Id(), CORVESSA_MAIN_FORM_CLASS, 10s);
   }
   HWND Control(int id) const { return GetDlgItem(window, id); }
@@ -527,6 +528,66 @@ TEST(Installer, AScreensaverInUseStopsTheInstallAndTheWindowStays) {
   installer.Click(CORVESSA_ID_BTN_CANCEL);
   EXPECT_EQ(installer.process.WaitExit(10s), 0);
   RemoveInstalled("Busy Saver", "Busy Saver");
+}
+
+// The way a user makes an installer: mpftool bundle, which takes the engine and
+// the installer of its own build; the folder it writes installs, shows and goes.
+TEST(Installer, AFolderMadeByMpftoolBundleInstallsAndGoes) {
+  const std::string mpftool = ProgramFromEnvironment("MPFTOOL_EXE");
+  ASSERT_FALSE(mpftool.empty()) << "MPFTOOL_EXE is not set";
+  RemoveInstalled("Bundled Dunes", "Bundled Dunes");
+  Folder work("bundle");
+  WriteFileBytes(work / "dunes.mpf", SlidePackage());
+  const std::string folder = work / "Bundled Dunes installer";
+  {
+    Process bundle(CommandLine(mpftool, "bundle \"Bundled Dunes\" \"" + (work / "dunes.mpf") + "\" \"" + folder + "\""));
+    ASSERT_EQ(bundle.WaitExit(30s), 0) << "mpftool bundle failed";
+  }
+  EXPECT_EQ(ReadFileBytes(folder + "\\setup.inf"), Bytes({'B', 'u', 'n', 'd', 'l', 'e', 'd', ' ', 'D', 'u', 'n', 'e',
+                                                           's', '.', 's', 'c', 'r', '\r', '\n'}));
+
+  Installer installer(folder);
+  ASSERT_NE(installer.window, nullptr) << "no installer window";
+  EXPECT_EQ(installer.Caption(), " Quorvane installer [Bundled Dunes]");
+  EXPECT_NE(WindowText(installer.Control(CORVESSA_ID_MEMO_INSTALL)).find("Bundled Dunes"), std::string::npos)
+      << "the default install text names the screensaver";
+  installer.Click(CORVESSA_ID_BTN_START);
+  const MessageBox done = WaitForMessageBox(installer.process.Id(), 20s);
+  ASSERT_NE(done.hwnd, nullptr) << "no completion message";
+  EXPECT_EQ(done.text, "Bundled Dunes screensaver installation completed!!!");
+  ASSERT_TRUE(PressButton(done, "OK"));
+  EXPECT_EQ(installer.process.WaitExit(15s), 0);
+  EXPECT_EQ(ReadFileBytes(Installed("Bundled Dunes.mpf")), ReadFileBytes(work / "dunes.mpf"));
+
+  {
+    Process show(CommandLine(Installed("Bundled Dunes.scr"), "/s"));
+    const HWND window = WaitForWindow(show.Id(), "PavonixFullScreen", 10s);
+    ASSERT_NE(window, nullptr) << "no show";
+    const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const Color c = CaptureScreen().Pixel(cx, cy);
+          return std::abs(c.R - kOrange.R) < 12 && std::abs(c.G - kOrange.G) < 12 && std::abs(c.B - kOrange.B) < 12;
+        },
+        15s))
+        << "the slide never showed";
+    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(show.WaitExit(5s), 0);
+  }
+
+  Process uninstall(CommandLine(Installed("Bundled Dunes.scr"), "/u"));
+  const MessageBox question = WaitForMessageBox(uninstall.Id(), 10s);
+  ASSERT_NE(question.hwnd, nullptr) << "no question";
+  ASSERT_TRUE(PressButton(question, "&Yes"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.hwnd); }, 5s));
+  const MessageBox removed = WaitForMessageBox(uninstall.Id(), 10s);
+  ASSERT_NE(removed.hwnd, nullptr) << "no completion message";
+  ASSERT_TRUE(PressButton(removed, "OK"));
+  EXPECT_EQ(uninstall.WaitExit(10s), 0);
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "Bundled Dunes"));
+  EXPECT_TRUE(WaitUntil([] { return !FileExists(Installed("Bundled Dunes.scr")) &&
+                                    !FileExists(Installed("Bundled Dunes.mpf")); },
+                        30s));
 }
 
 }  // namespace
