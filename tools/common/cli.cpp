@@ -14,6 +14,13 @@
 #include "engine/package/errors.h"
 #include "engine/version.h"
 
+#ifdef _WIN32
+// The Windows command interpreter hands "*.jpg" on as it is: like the tools of
+// other systems, ours expand wildcards in file arguments themselves, through the
+// C runtime's startup.
+extern "C" int _dowildcard = -1;
+#endif
+
 namespace pavonix::cli {
 
 int Run(std::string_view tool, int argc, char** argv, const std::function<int(std::vector<std::string>&)>& body) {
