@@ -11,6 +11,7 @@
 #include <jerror.h>
 
 #include "engine/package/errors.h"
+#include "engine/package/jpeg_session.h"
 
 namespace pavonix {
 namespace {
@@ -18,21 +19,10 @@ namespace {
 // The question of the innermost JpegCancelScope of this thread, if any.
 thread_local const std::function<bool()>* currentCancel = nullptr;
 
-// libjpeg reports a fatal error by calling error_exit, which must not return.
-// We leave through longjmp back into the phase that called libjpeg.  C++
-// exceptions must not cross libjpeg's C frames, and a longjmp must not skip a
-// destructor, so each phase below is a plain function whose locals are all
-// trivial; the objects that own memory live in DecodeJpeg, above every jump
-// point, and the exceptions are raised there.
-struct ErrorManager {
-  jpeg_error_mgr pub;  // first: libjpeg sees only this part
-  std::jmp_buf jump;
-};
-
 // Everything libjpeg touches, trivially destructible and zeroed at the start.
 struct Session {
   jpeg_decompress_struct cinfo;
-  ErrorManager error;
+  JpegErrorManager error;
   jpeg_progress_mgr progress;
   const std::function<bool()>* cancel;
   int maxScans;
@@ -40,14 +30,6 @@ struct Session {
   bool tooManyScans;
   bool cancelled;
 };
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-// Warnings are counted by libjpeg's own emit_message as usual; only the text it
-// would print to stderr is dropped.
-void DiscardMessage(j_common_ptr) {}
 
 // Called from inside libjpeg too, where no exception may pass: a question that
 // fails counts as a request to stop.
@@ -197,16 +179,9 @@ JpegCancelScope::JpegCancelScope(std::function<bool()> cancelled)
 JpegCancelScope::~JpegCancelScope() { currentCancel = outer_; }
 
 void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits) {
-  std::unique_ptr<Session> session;
-  try {
-    session = std::make_unique<Session>();
-  } catch (const std::bad_alloc&) {
-    throw EJPEG(JERR_OUT_OF_MEMORY);
-  }
+  const std::unique_ptr<Session> session = NewJpegSession<Session>();
   Session* s = session.get();
-  s->cinfo.err = jpeg_std_error(&s->error.pub);
-  s->error.pub.error_exit = ErrorExit;
-  s->error.pub.output_message = DiscardMessage;
+  s->cinfo.err = UseJpegErrorManager(s->error);
   s->maxScans = limits.maxScans;
   s->cancel = currentCancel;
   struct Destroy {

@@ -10,32 +10,19 @@
 #include <jerror.h>
 
 #include "engine/package/errors.h"
+#include "engine/package/jpeg_session.h"
 #include "tools/common/exif_orientation.h"
 
 namespace pavonix::tools {
 namespace {
 
-// As in the slide decoder: libjpeg's fatal errors longjmp back into the plain
-// function that called it, whose locals are all trivial, and the exception is
-// raised above it.
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
 struct Session {
   jpeg_compress_struct cinfo;
-  ErrorManager error;
+  JpegErrorManager error;
   unsigned char* out;
   unsigned long outSize;
   bool created;
 };
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void DiscardMessage(j_common_ptr) {}
 
 bool Compress(Session* s, const Bitmap* picture, int quality, const std::vector<JpegMarker>* markers, bool exif) {
   if (setjmp(s->error.jump)) return false;
@@ -66,16 +53,9 @@ bool Compress(Session* s, const Bitmap* picture, int quality, const std::vector<
 }  // namespace
 
 std::vector<uint8_t> EncodeJpeg(const Bitmap& picture, int quality, const std::vector<JpegMarker>& markers) {
-  std::unique_ptr<Session> session;
-  try {
-    session = std::make_unique<Session>();
-  } catch (const std::bad_alloc&) {
-    throw EJPEG(JERR_OUT_OF_MEMORY);
-  }
+  const std::unique_ptr<Session> session = NewJpegSession<Session>();
   Session* s = session.get();
-  s->cinfo.err = jpeg_std_error(&s->error.pub);
-  s->error.pub.error_exit = ErrorExit;
-  s->error.pub.output_message = DiscardMessage;
+  s->cinfo.err = UseJpegErrorManager(s->error);
   struct Destroy {
     Session* s;
     ~Destroy() {

@@ -13,23 +13,19 @@ extern "C" {
 }
 
 #include "engine/package/errors.h"
+#include "engine/package/jpeg_session.h"
 #include "engine/package/jpeg_decoder.h"
 #include "tools/common/exif_orientation.h"
 
 namespace pavonix::tools {
 namespace {
 
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
 // Both libjpeg objects share one error manager, so a failure in either lands in
 // the phase that is running.  Trivially destructible, as the phases longjmp.
 struct Session {
   jpeg_decompress_struct src;
   jpeg_compress_struct dst;
-  ErrorManager error;
+  JpegErrorManager error;
   jpeg_transform_info transform;
   jvirt_barray_ptr* sourceCoefficients;
   unsigned char* out;
@@ -37,12 +33,6 @@ struct Session {
   bool sourceCreated;
   bool targetCreated;
 };
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void DiscardMessage(j_common_ptr) {}
 
 JXFORM_CODE TransformFor(int orientation) {
   switch (orientation) {
@@ -92,17 +82,10 @@ bool Transform(Session* s) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> TurnUprightLosslessly(const uint8_t* data, size_t size, int orientation) {
-  std::unique_ptr<Session> session;
-  try {
-    session = std::make_unique<Session>();
-  } catch (const std::bad_alloc&) {
-    throw EJPEG(JERR_OUT_OF_MEMORY);
-  }
+  const std::unique_ptr<Session> session = NewJpegSession<Session>();
   Session* s = session.get();
-  s->src.err = jpeg_std_error(&s->error.pub);
+  s->src.err = UseJpegErrorManager(s->error);
   s->dst.err = &s->error.pub;
-  s->error.pub.error_exit = ErrorExit;
-  s->error.pub.output_message = DiscardMessage;
   struct Destroy {
     Session* s;
     ~Destroy() {

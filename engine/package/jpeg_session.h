@@ -1,0 +1,45 @@
+// What every use of libjpeg here shares: its fatal errors without exceptions
+// crossing its C frames, and the session object that holds its state.
+//
+// libjpeg reports a fatal error by calling error_exit, which must not return.
+// We leave through longjmp back into the phase that called libjpeg.  C++
+// exceptions must not cross libjpeg's C frames, and a longjmp must not skip a
+// destructor, so each phase is a plain function whose locals are all trivial,
+// it starts with setjmp(session->error.jump), and the objects that own memory
+// live above every jump point, where the exceptions are raised.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "engine/package/errors.h"
+
+namespace pavonix {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;  // first: libjpeg sees only this part
+  std::jmp_buf jump;
+};
+
+// Makes manager the error handler that libjpeg objects point to: a fatal error
+// jumps to manager.jump, and the text of warnings (which libjpeg still counts)
+// is dropped instead of going to stderr.
+jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager);
+
+// A zeroed, trivially destructible session object on the heap; "JPEG error #"
+// with libjpeg's out-of-memory code when it cannot be had.
+template <class Session>
+std::unique_ptr<Session> NewJpegSession() {
+  try {
+    return std::make_unique<Session>();
+  } catch (const std::bad_alloc&) {
+    throw EJPEG(JERR_OUT_OF_MEMORY);
+  }
+}
+
+}  // namespace pavonix
