@@ -9,33 +9,15 @@ probe=$1
 . "$PAVONIX_WINE_STATE/env"
 dir=$PAVONIX_WINE_STATE/music-players
 rm -rf "$dir"
-mkdir -p "$dir/pulse"
-chmod 700 "$dir/pulse"
-
-pulse_socket=$dir/pulse/native
-export PULSE_SERVER=unix:$pulse_socket
-XDG_RUNTIME_DIR=$dir/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  --use-pid-file=no --log-target=file:"$dir/pulse.log" \
-  --load="module-null-sink sink_name=nullsink" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse_socket" &
-pulse_pid=$!
+mkdir -p "$dir"
 probe_pid=
+# shellcheck source=tests/wine/null-sink.sh
+. "$(dirname "$0")/null-sink.sh" "$dir" || exit 1
 stop() {
   [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  kill "$pulse_pid" 2>/dev/null
-  wait "$pulse_pid" 2>/dev/null
+  stop_null_sink
 }
 trap stop EXIT
-
-for _ in $(seq 100); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! pactl info >/dev/null 2>&1; then
-  echo "FAIL PulseAudio did not start"
-  cat "$dir/pulse.log" 2>/dev/null
-  exit 1
-fi
 
 # Two seconds of a two-note tone, and twelve for the player that is destroyed
 # mid-track; 44.1 kHz stereo.

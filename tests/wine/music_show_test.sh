@@ -9,28 +9,15 @@ mpftool=$2
 . "$PAVONIX_WINE_STATE/env"
 dir=$PAVONIX_WINE_STATE/music-show
 rm -rf "$dir"
-mkdir -p "$dir/pulse"
-chmod 700 "$dir/pulse"
-
-pulse_socket=$dir/pulse/native
-XDG_RUNTIME_DIR=$dir/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  --use-pid-file=no --log-target=file:"$dir/pulse.log" \
-  --load="module-null-sink sink_name=nullsink" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$pulse_socket" &
-pulse_pid=$!
+mkdir -p "$dir"
 show_pid=
+# shellcheck source=tests/wine/null-sink.sh
+. "$(dirname "$0")/null-sink.sh" "$dir" || exit 1
 stop() {
   [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
-  kill "$pulse_pid" 2>/dev/null
-  wait "$pulse_pid" 2>/dev/null
+  stop_null_sink
 }
 trap stop EXIT
-export PULSE_SERVER=unix:$pulse_socket
-for _ in $(seq 100); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.1
-done
-pactl info >/dev/null 2>&1 || { echo "FAIL PulseAudio did not start"; exit 1; }
 
 # Tracks: two short wav tones of different pitch, the same as mp3, and a long mp3.
 python3 - "$dir" <<'PY'
