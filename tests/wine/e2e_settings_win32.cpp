@@ -205,7 +205,9 @@ TEST(SettingsDialog, OkWritesAfterAChangeOnlyAndCancelNever) {
     const Bytes after = ReadFileBytes(saver.mpf);
     EXPECT_EQ(after != before, c.written) << c.label;
     EXPECT_EQ(!SameTime(WriteTime(saver.mpf), old), c.written) << c.label;
-    if (c.written) EXPECT_EQ(after[19], 7) << c.label;
+    if (c.written) {
+      EXPECT_EQ(after[19], 7) << c.label;
+    }
   }
 }
 

@@ -18,7 +18,9 @@
 // The Windows command interpreter hands "*.jpg" on as it is: like the tools of
 // other systems, ours expand wildcards in file arguments themselves, through the
 // C runtime's startup.
-extern "C" int _dowildcard = -1;
+extern "C" {
+int _dowildcard = -1;
+}
 #endif
 
 namespace pavonix::cli {
