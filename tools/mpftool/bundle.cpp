@@ -145,15 +145,6 @@ std::string DefaultInstallText(const std::string& name) {
          name + " Screensaver\" and remove it.\r\n";
 }
 
-std::vector<uint8_t> ReadAll(FileAccess& files, const std::string& path) {
-  const auto file = files.OpenRead(path, FileShare::Read);
-  if (!file) throw cli::ToolError(path + ": cannot open the file");
-  const int64_t size = file->Size();
-  if (size < 0) throw cli::ToolError(path + ": cannot read the file");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (file->Read(bytes.data(), bytes.size()) != bytes.size()) throw cli::ToolError(path + ": cannot read the file");
-  return bytes;
-}
 
 void WriteAll(FileAccess& files, const std::string& path, const std::vector<uint8_t>& bytes) {
   const auto file = files.Create(path);
@@ -228,7 +219,7 @@ int Bundle(const Args& args) {
   const std::string installer = Locate(o.installer, "corvessa.exe", "--installer", installerInTree);
   std::vector<uint8_t> text;
   if (!o.installText.empty()) {
-    text = ReadAll(files, o.installText);
+    text = ReadWholeFile(files, o.installText);
   } else {
     const std::string t = DefaultInstallText(name);
     text.assign(t.begin(), t.end());

@@ -3,8 +3,11 @@
 // cli::ToolError or an engine error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/package/file_access.h"
 
 namespace pavonix::mpftool {
 
@@ -22,6 +25,9 @@ int Bundle(const Args& args);
 
 // "1 slide", "3 slides".
 std::string Counted(size_t n, const char* one, const char* many);
+
+// The whole content of a file; a ToolError naming it when it cannot be read.
+std::vector<uint8_t> ReadWholeFile(FileAccess& files, const std::string& path);
 
 // True when args ask for help; prints the text then.
 bool HelpRequested(const Args& args, const char* text);

@@ -46,6 +46,16 @@ std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::vector<uint8_t> ReadWholeFile(FileAccess& files, const std::string& path) {
+  const auto file = files.OpenRead(path, FileShare::Read);
+  if (!file) throw cli::ToolError(path + ": cannot open the file");
+  const int64_t size = file->Size();
+  if (size < 0) throw cli::ToolError(path + ": cannot read the file");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (file->Read(bytes.data(), bytes.size()) != bytes.size()) throw cli::ToolError(path + ": cannot read the file");
+  return bytes;
+}
+
 bool HelpRequested(const Args& args, const char* text) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {

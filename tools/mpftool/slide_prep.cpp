@@ -8,6 +8,7 @@
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
 #include "tools/common/cli.h"
+#include "tools/mpftool/commands.h"
 #include "tools/common/exif_orientation.h"
 #include "tools/common/jpeg_encoder.h"
 #include "tools/common/jpeg_lossless.h"
@@ -19,15 +20,6 @@ namespace {
 
 using tools::PictureSize;
 
-std::vector<uint8_t> ReadFile(FileAccess& files, const std::string& path) {
-  const auto file = files.OpenRead(path, FileShare::Read);
-  if (!file) throw cli::ToolError(path + ": cannot open the file");
-  const int64_t size = file->Size();
-  if (size < 0) throw cli::ToolError(path + ": cannot read the file");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (file->Read(bytes.data(), bytes.size()) != bytes.size()) throw cli::ToolError(path + ": cannot read the file");
-  return bytes;
-}
 
 PictureSize Turned(PictureSize size, int orientation) {
   return tools::SwapsSides(orientation) ? PictureSize{size.height, size.width} : size;
@@ -122,7 +114,7 @@ PreparedSlide PreparePng(const std::vector<uint8_t>& data, const std::string& pa
 }  // namespace
 
 PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, bool png, const SlideOptions& options) {
-  const std::vector<uint8_t> data = ReadFile(files, path);
+  const std::vector<uint8_t> data = ReadWholeFile(files, path);
   try {
     return png ? PreparePng(data, path, options) : PrepareJpeg(data, options);
   } catch (const EncodeFailure& e) {
