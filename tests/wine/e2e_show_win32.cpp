@@ -180,10 +180,17 @@ TEST(Show, SixMovesBetweenTicksAreToleratedAndTheSeventhEndsIt) {
   RunningShow show(saver);
   ASSERT_NE(show.window, nullptr);
   show.PastFirstTick();
-  for (int i = 0; i < 6; ++i) show.Post(WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 10));
+  // Each burst starts with a tick of the show's timer (its WM_TIMER, posted
+  // ahead of the moves), so that neither the real ticks nor a move Windows
+  // reports by itself can fall between the counted ones.
+  const auto burst = [&](int moves) {
+    show.Post(WM_TIMER, 1);
+    for (int i = 0; i < moves; ++i) show.Post(WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 10));
+  };
+  burst(6);
   PumpMessages(500ms);
   EXPECT_TRUE(show.process.Running()) << "six moves ended the show";
-  show.Post(WM_MOUSEMOVE, 0, MAKELPARAM(30, 10));
+  burst(7);
   EXPECT_EQ(show.process.WaitExit(5s), 0);
 }
 
@@ -275,7 +282,10 @@ TEST(Preview, FillsTheAreaAsADisabledChildAndEndsWhenTheAreaGoes) {
   PreviewHost host;
   Process process("\"" + saver.scr + "\" /p " + host.Handle());
   HWND child = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (child = GetWindow(host.area, GW_CHILD)) != nullptr; }, 10s));
+  // Found once it is whole: a child is linked into its parent before its
+  // creation has made it visible.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (child = GetWindow(host.area, GW_CHILD)) != nullptr && IsWindowVisible(child); }, 10s));
   RECT r{};
   GetWindowRect(child, &r);
   RECT area{};
