@@ -20,10 +20,11 @@ stop() {
 trap stop EXIT
 
 # Tracks: two short wav tones of different pitch, the same as mp3, and a long mp3.
+# A short track lasts long enough for a loaded machine's polling to see it.
 python3 - "$dir" <<'PY'
 import math, struct, sys, wave
 rate = 44100
-for name, hz, seconds in (("low", 330, 1.5), ("high", 660, 1.5), ("long", 440, 20)):
+for name, hz, seconds in (("low", 330, 3), ("high", 660, 3), ("long", 440, 20)):
     with wave.open(f"{sys.argv[1]}/{name}.wav", "wb") as w:
         w.setnchannels(2)
         w.setsampwidth(2)
@@ -66,7 +67,7 @@ make() {
 w() { winepath -w "$1" 2>/dev/null </dev/null; }
 start() { wine "$dir/$1/$1.scr" /s >/dev/null 2>&1 & show_pid=$!; }
 end_show() {
-  xdotool search --name "Screensaver SlideShow" windowactivate --sync key space >/dev/null 2>&1 \
+  timeout 5 xdotool search --name "Screensaver SlideShow" windowactivate --sync key space >/dev/null 2>&1 \
     || xdotool key space
   wait "$show_pid"
   local code=$?
