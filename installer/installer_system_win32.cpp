@@ -39,6 +39,38 @@ std::string Win32InstallerSystem::SystemDirectory() {
   return std::string(buffer, length);
 }
 
+std::string Win32InstallerSystem::InstalledSystemDirectory() {
+  // Both functions are looked up when needed: Windows before XP has neither,
+  // and there every program sees the system folder alike.
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  using GetSystemWow64DirectoryFn = UINT(WINAPI*)(LPSTR, UINT);
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+  const auto getSystemWow64Directory = reinterpret_cast<GetSystemWow64DirectoryFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "GetSystemWow64DirectoryA")));
+  BOOL wow64 = FALSE;
+  if (isWow64Process != nullptr && getSystemWow64Directory != nullptr &&
+      isWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+    char buffer[261] = {};
+    const UINT length = getSystemWow64Directory(buffer, sizeof buffer);
+    if (length > 0 && length < sizeof buffer) return std::string(buffer, length);
+  }
+  return SystemDirectory();
+}
+
+std::string Win32InstallerSystem::ShortPath(const std::string& path) {
+  char buffer[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+  if (length == 0) return {};
+  if (length < sizeof buffer) return std::string(buffer, length);
+  std::string longer(length, '\0');
+  const DWORD again = GetShortPathNameA(path.c_str(), longer.data(), length);
+  if (again == 0 || again >= length) return {};
+  longer.resize(again);
+  return longer;
+}
+
 std::unique_ptr<RegistryKeyWriter> Win32InstallerSystem::CreateMachineKey(const std::string& path) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
