@@ -211,6 +211,25 @@ struct Installer {
     GetClientRect(window, &client);
     return r.right > 0 && r.left < client.right;
   }
+  // True once the window's thread has come back to its message loop after
+  // everything posted to it so far: a step size posted to the progress bar is
+  // taken only where posted messages are (a message loop; not the pauses of the
+  // install, which take only paint messages), and in order.  A message sent
+  // would not tell: the pauses answer those too.
+  bool BackInItsMessageLoop() const {
+    constexpr UINT kGetStep = WM_USER + 13;  // PBM_GETSTEP
+    const HWND bar = Control(CORVESSA_ID_PROGRESS_SETUP);
+    if (!PostMessageA(bar, PBM_SETSTEP, 7, 0)) return false;
+    const bool taken = WaitUntil(
+        [&] {
+          DWORD_PTR step = 0;
+          return SendMessageTimeoutA(bar, kGetStep, 0, 0, SMTO_ABORTIFHUNG, 2000, &step) != 0 && step == 7;
+        },
+        10s);
+    DWORD_PTR previous = 0;
+    SendMessageTimeoutA(bar, PBM_SETSTEP, 10, 0, SMTO_ABORTIFHUNG, 2000, &previous);
+    return taken;
+  }
   void Screenshot(const std::string& state) const {
     const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
     if (dir.empty()) return;
@@ -543,9 +562,11 @@ TEST(Installer, NamesThatCannotBeInstalledAreRefusedAndNothingChanges) {
     EXPECT_EQ(refused.text, c.refusal);
     ASSERT_TRUE(PressButton(refused, "OK"));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(refused.hwnd); }, 5s));
-    // The click has been handled to its end once the window takes messages again.
-    EXPECT_TRUE(Settled(installer.window)) << "the window stays ready";
+    // The click has been handled to its end once the window is back in its
+    // message loop; only then can nothing-happened be asserted.
+    EXPECT_TRUE(installer.BackInItsMessageLoop()) << "the window stays ready";
     EXPECT_TRUE(IsWindowVisible(installer.window));
+    EXPECT_EQ(WaitForMessageBox(installer.process.Id(), 0s).hwnd, nullptr) << "a second box";
     EXPECT_EQ(installer.Progress(), 0);
     EXPECT_FALSE(FileExists(Installed(c.name + ".scr")));
     EXPECT_FALSE(FileExists(Installed(c.name + ".mpf")));

@@ -183,18 +183,13 @@ SystemStart::SystemStart(const std::string& commandLine) {
   (std::string(what) == "pid" ? id_ : error_) = static_cast<DWORD>(value);
 }
 
-bool Settled(HWND window, std::chrono::milliseconds timeout) {
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeout.count()), &result) != 0;
-}
-
 std::vector<HWND> WindowsOf(DWORD processId) {
   struct Search {
     DWORD pid;
     std::vector<HWND> visible, hidden;
   } search{processId, {}, {}};
   EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
@@ -413,7 +408,7 @@ HWND DescendantWithId(HWND top, int id) {
   } search{id, nullptr};
   EnumChildWindows(
       top,
-      [](HWND hwnd, LPARAM param) -> BOOL {
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
         s->found = hwnd;

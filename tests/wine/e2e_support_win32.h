@@ -100,12 +100,6 @@ class SystemStart {
   DWORD error_ = 0;
 };
 
-// True when the window's thread takes a message sent to it within timeout: it
-// has come back to waiting for messages.  Where a posted input's effect is
-// known to have happened (a dialog it closed is gone), the thread has then
-// finished handling that input, and an absence can be asserted.
-bool Settled(HWND window, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-
 // The top-level windows of a process, the visible ones first.
 std::vector<HWND> WindowsOf(DWORD processId);
 // A top-level window of the process with the class (or any class when empty),

@@ -187,7 +187,9 @@ TEST(DeleteBatch, APathTheOemCodePageCannotSpellRemovesTheTargetAndNoOtherFile) 
         if (folder != own) RemoveDirectoryA(folder.c_str());
       }
     } cleanup{other, otherFolder, folder.Path()};
-    if (otherFolder != folder.Path()) ASSERT_TRUE(CreateDirectoryA(otherFolder.c_str(), nullptr));
+    if (otherFolder != folder.Path()) {
+      ASSERT_TRUE(CreateDirectoryA(otherFolder.c_str(), nullptr));
+    }
     WriteFileBytes(target, {1, 2, 3});
     WriteFileBytes(other, {4, 5, 6});
 
