@@ -538,7 +538,7 @@ TEST(Installer, NamesThatCannotBeInstalledAreRefusedAndNothingChanges) {
   } cases[] = {
       {"empty", "abc\r\n", "", "The install information file names no screensaver!!!"},
       // The engine would look for its package and its entry under "Version 1".
-      {"a dot", "Version 1.5.scr\r\n", "Version 1.5",
+      {"dot", "Version 1.5.scr\r\n", "Version 1.5",
        "\"Version 1.5\" cannot be the name of a screensaver file: the name holds a dot!!!"},
   };
   for (const auto& c : cases) {
@@ -560,6 +560,7 @@ TEST(Installer, NamesThatCannotBeInstalledAreRefusedAndNothingChanges) {
     ASSERT_NE(refused.hwnd, nullptr);
     EXPECT_EQ(refused.caption, "Error");
     EXPECT_EQ(refused.text, c.refusal);
+    installer.Screenshot(std::string("refused-") + c.label);
     ASSERT_TRUE(PressButton(refused, "OK"));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(refused.hwnd); }, 5s));
     // The click has been handled to its end once the window is back in its
