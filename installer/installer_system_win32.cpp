@@ -5,6 +5,7 @@
 #include "engine/package/saver_comm.h"
 #include "engine/windows/ui_handles_win32.h"
 #include "shared/delete_batch.h"
+#include "shared/short_path_win32.h"
 
 namespace pavonix {
 namespace {
@@ -59,17 +60,7 @@ std::string Win32InstallerSystem::InstalledSystemDirectory() {
   return SystemDirectory();
 }
 
-std::string Win32InstallerSystem::ShortPath(const std::string& path) {
-  char buffer[MAX_PATH] = {};
-  const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-  if (length == 0) return {};
-  if (length < sizeof buffer) return std::string(buffer, length);
-  std::string longer(length, '\0');
-  const DWORD again = GetShortPathNameA(path.c_str(), longer.data(), length);
-  if (again == 0 || again >= length) return {};
-  longer.resize(again);
-  return longer;
-}
+std::string Win32InstallerSystem::ShortPath(const std::string& path) { return SystemShortPath(path); }
 
 std::unique_ptr<RegistryKeyWriter> Win32InstallerSystem::CreateMachineKey(const std::string& path) {
   HKEY key = nullptr;
