@@ -50,6 +50,7 @@ void TMainForm::BtnStartClick() {
     BtnCancelClick();
     return;
   }
+  TakeInstalledShortName();
   StepProgress(1, 20);
   Log("     Unpacking resources...");
   StepProgress(1, 20);
@@ -83,6 +84,11 @@ bool TMainForm::NameCanBeInstalled() {
       system_.Dialogs().Show("\"" + FScreensaverName + "\" cannot be the name of a screensaver file!!!",
                              MessageKind::Error, MessageButtons::Ok);
       return false;
+    case NameProblem::HoldsADot:
+      system_.Dialogs().Show("\"" + FScreensaverName +
+                                 "\" cannot be the name of a screensaver file: the name holds a dot!!!",
+                             MessageKind::Error, MessageButtons::Ok);
+      return false;
   }
   return false;
 }
@@ -95,6 +101,17 @@ void TMainForm::StepProgress(int seconds, uint16_t amount) {
 }
 
 std::string TMainForm::GetSystemDir() { return system_.SystemDirectory(); }
+
+std::string TMainForm::GetInstalledSystemDir() { return system_.InstalledSystemDirectory(); }
+
+void TMainForm::TakeInstalledShortName() {
+  // The alias the file system gave the new file: where short names are off it
+  // has none but its long name, and where OceanW~1 was taken it is OceanW~2.
+  // The guess stays where the system cannot say.
+  const std::string installed = IncludeBackslash(GetSystemDir()) + TrimName(FScreensaverName) + ".scr";
+  const std::string shortPath = system_.ShortPath(installed);
+  if (!shortPath.empty()) FShortScrName = std::string(NamePart(shortPath, system_.Lead()));
+}
 
 std::string TMainForm::IncludeBackslash(const std::string& path) {
   return IncludeTrailingBackslash(path, system_.Lead());
@@ -147,12 +164,15 @@ void TMainForm::WriteUninstallEntry() {
     if (!key->SetString(name, value)) throw EPavonixError("Failed to set data for '" + name + "'");
   };
   write("DisplayName", trimmed + " Screensaver");
-  write("UninstallString", GetSystemDir() + "\\" + trimmed + ".scr /U");
+  // The path in quotes: the list of installed programs starts the string as it
+  // stands, and a name with a blank would otherwise split into two arguments.
+  const std::string engine = GetInstalledSystemDir() + "\\" + trimmed + ".scr";
+  write("UninstallString", "\"" + engine + "\" /U");
 }
 
 void TMainForm::MakeCurrentScreensaver() {
   system_.WriteWinIniString("boot", "SCRNSAVE.EXE", TrimRightName(FScreensaverName) + ".scr");
-  system_.WriteIniString("boot", "SCRNSAVE.EXE", GetSystemDir() + "\\" + FShortScrName, "SYSTEM.INI");
+  system_.WriteIniString("boot", "SCRNSAVE.EXE", GetInstalledSystemDir() + "\\" + FShortScrName, "SYSTEM.INI");
   system_.SetScreensaverActive(true);
 }
 

@@ -44,8 +44,18 @@ class InstallerSystem {
   // read-only).
   virtual bool RemoveFile(const std::string& path) = 0;
   // The Windows system folder without a trailing backslash; empty when the
-  // system cannot say.
+  // system cannot say.  The installer copies into it.
   virtual std::string SystemDirectory() = 0;
+  // The folder in which every program finds what the installer copied into
+  // SystemDirectory(), for the paths it records (the uninstall entry,
+  // SYSTEM.INI).  The same folder, except for a 32-bit installer on 64-bit
+  // Windows: the system redirects its copies into the folder that
+  // GetSystemWow64Directory names, and 64-bit programs (the list of installed
+  // programs, the program that starts screensavers) find them only there.
+  virtual std::string InstalledSystemDirectory() = 0;
+  // The short (8.3) form of an existing file's path, as the file system made
+  // it; empty when the system gives none.
+  virtual std::string ShortPath(const std::string& path) = 0;
 
   // Opens the key below HKEY_LOCAL_MACHINE (path relative to the root) with full
   // access, creating it when missing; null when that fails.

@@ -5,6 +5,7 @@
 #include "engine/package/saver_comm.h"
 #include "engine/windows/ui_handles_win32.h"
 #include "shared/delete_batch.h"
+#include "shared/short_path_win32.h"
 
 namespace pavonix {
 namespace {
@@ -38,6 +39,28 @@ std::string Win32InstallerSystem::SystemDirectory() {
   if (length == 0 || length >= sizeof buffer) return {};
   return std::string(buffer, length);
 }
+
+std::string Win32InstallerSystem::InstalledSystemDirectory() {
+  // Both functions are looked up when needed: Windows before XP has neither,
+  // and there every program sees the system folder alike.
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  using GetSystemWow64DirectoryFn = UINT(WINAPI*)(LPSTR, UINT);
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+  const auto getSystemWow64Directory = reinterpret_cast<GetSystemWow64DirectoryFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "GetSystemWow64DirectoryA")));
+  BOOL wow64 = FALSE;
+  if (isWow64Process != nullptr && getSystemWow64Directory != nullptr &&
+      isWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+    char buffer[261] = {};
+    const UINT length = getSystemWow64Directory(buffer, sizeof buffer);
+    if (length > 0 && length < sizeof buffer) return std::string(buffer, length);
+  }
+  return SystemDirectory();
+}
+
+std::string Win32InstallerSystem::ShortPath(const std::string& path) { return SystemShortPath(path); }
 
 std::unique_ptr<RegistryKeyWriter> Win32InstallerSystem::CreateMachineKey(const std::string& path) {
   HKEY key = nullptr;

@@ -20,6 +20,8 @@ class Win32InstallerSystem final : public InstallerSystem {
   FileAccess& Files() override;
   bool RemoveFile(const std::string& path) override;
   std::string SystemDirectory() override;
+  std::string InstalledSystemDirectory() override;
+  std::string ShortPath(const std::string& path) override;
   std::unique_ptr<RegistryKeyWriter> CreateMachineKey(const std::string& path) override;
   void WriteWinIniString(const std::string& section, const std::string& key, const std::string& value) override;
   void WriteIniString(const std::string& section, const std::string& key, const std::string& value,

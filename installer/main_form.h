@@ -70,7 +70,13 @@ class TMainForm {
   void StepProgress(int seconds, uint16_t amount);
   bool CopyScreensaverFiles();
   bool MoveInstallFile(const std::string& source, const std::string& target);
+  // The system folder the files are copied into, and the one that names them
+  // wherever the install records their path (they differ under WOW64).
   std::string GetSystemDir();
+  std::string GetInstalledSystemDir();
+  // Sets FShortScrName to the installed engine's short file name as the system
+  // made it, where it gives one.
+  void TakeInstalledShortName();
   std::string IncludeBackslash(const std::string& path);
   void WriteUninstallEntry();
   void MakeCurrentScreensaver();

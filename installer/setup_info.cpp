@@ -1,8 +1,8 @@
 #include "installer/setup_info.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
+
+#include "shared/screensaver_name.h"
 
 namespace pavonix {
 
@@ -47,38 +47,21 @@ std::string MakeShortName(std::string_view name) {
 
 std::string ShortScreensaverFileName(std::string_view name) { return TrimRightName(MakeShortName(name)) + ".scr"; }
 
-namespace {
-
-// Names that Windows takes for devices whatever extension follows them: a copy
-// "into" NUL.scr would succeed and then the engine's source would be deleted.
-bool IsDeviceName(std::string_view trimmed) {
-  std::string_view stem = trimmed.substr(0, std::min(trimmed.find('.'), trimmed.size()));
-  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  std::string upper(stem);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static constexpr std::array<std::string_view, 4> kPlain{"CON", "PRN", "AUX", "NUL"};
-  if (std::find(kPlain.begin(), kPlain.end(), upper) != kPlain.end()) return true;
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-         upper[3] <= '9';
-}
-
-}  // namespace
-
 NameProblem CheckScreensaverName(std::string_view name, const LeadBytes& lead) {
-  const std::string trimmed = TrimName(name);
-  if (trimmed.empty()) return NameProblem::Empty;
-  // A NUL anywhere would cut the name short in every system call, so the files,
-  // the registry key and the window would each see a different name.
-  if (name.find('\0') != std::string_view::npos) return NameProblem::NotAFileName;
-  for (size_t i = 0; i < trimmed.size(); i += CharLength(trimmed, i, lead)) {
-    if (CharLength(trimmed, i, lead) == 2) continue;
-    const char c = trimmed[i];
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
-      return NameProblem::NotAFileName;
-    }
+  // A NUL anywhere, even among the blanks that the trim drops, would cut the
+  // registry key short in every system call, so the files, the key and the
+  // window would each see a different name.
+  if (name.find('\0') != std::string_view::npos && !TrimName(name).empty()) return NameProblem::NotAFileName;
+  switch (CheckNameRule(TrimName(name), lead).fault) {
+    case NameFault::None: return NameProblem::None;
+    case NameFault::Empty: return NameProblem::Empty;
+    case NameFault::Dot: return NameProblem::HoldsADot;
+    case NameFault::TooLong:
+    case NameFault::ControlCharacter:
+    case NameFault::ForbiddenCharacter:
+    case NameFault::DeviceName: return NameProblem::NotAFileName;
   }
-  if (IsDeviceName(trimmed)) return NameProblem::NotAFileName;
-  return NameProblem::None;
+  return NameProblem::NotAFileName;
 }
 
 std::string WithEditLineEnds(std::string_view text) {

@@ -44,11 +44,14 @@ std::string ShortScreensaverFileName(std::string_view name);
 
 // Why a name cannot be installed.  The trimmed name becomes two file names in
 // the system folder and the untrimmed one a registry key below Uninstall, so it
-// must be a plain, non-empty file name: no folder part, no stream, no wildcard.
+// must pass the rule that mpftool bundle applies too (shared/screensaver_name.h):
+// a plain, non-empty file name without a folder part, a stream, a wildcard or a
+// dot, and no device.
 enum class NameProblem {
   None,
   Empty,         // nothing but blanks and control characters
-  NotAFileName,  // a character that file names cannot hold (\ / : * ? " < > |, codes below 32)
+  NotAFileName,  // a character that file names cannot hold, a device, too long
+  HoldsADot,     // the engine would look for its package and entry under the part before the dot
 };
 NameProblem CheckScreensaverName(std::string_view name, const LeadBytes& lead);
 

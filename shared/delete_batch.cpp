@@ -59,4 +59,35 @@ std::string DeleteBatchText(const std::string& target, const std::string& batchP
   return text;
 }
 
+namespace {
+
+std::optional<std::string> OemPath(const std::string& path, OemPathSystem& system) {
+  if (std::optional<std::string> exact = system.ToOem(path)) return exact;
+  // A short name is made of characters that the OEM code page has, where the
+  // file system makes short names at all.
+  const std::string shortPath = system.ShortPath(path);
+  if (shortPath.empty()) return std::nullopt;
+  return system.ToOem(shortPath);
+}
+
+}  // namespace
+
+std::optional<std::string> OemDeleteBatchText(const std::string& target, const std::string& batchPath,
+                                              OemPathSystem& system) {
+  const std::optional<std::string> t = OemPath(target, system);
+  const std::optional<std::string> b = OemPath(batchPath, system);
+  if (!t || !b) return std::nullopt;
+  return DeleteBatchText(*t, *b);
+}
+
+std::string BatchCommandLine(const std::string& batchPath) {
+  // Windows hands a batch file to the command interpreter with the command line
+  // as it stands, and the interpreter reads these characters as the end of the
+  // program's name or as operators: unquoted, "C:\R&D\TimeDel.bat" would start
+  // "C:\R" and leave the target behind.  The bytes are compared one by one: in a
+  // double-byte code page the second byte of a character may equal "^", and
+  // quotes that were not needed do no harm.
+  return batchPath.find_first_of(" &^(),;=") == std::string::npos ? batchPath : "\"" + batchPath + "\"";
+}
+
 }  // namespace pavonix

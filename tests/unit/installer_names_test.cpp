@@ -6,6 +6,7 @@
 
 #include "engine/package/memory_file_access.h"
 #include "installer/setup_info.h"
+#include "shared/screensaver_name.h"
 
 namespace pavonix {
 namespace {
@@ -136,7 +137,14 @@ TEST(SetupInfo, NamesThatCannotBeInstalled) {
   } cases[] = {
       {"Ocean Waves", NameProblem::None},
       {"  Coral Bay ", NameProblem::None},
-      {"Version 1.5", NameProblem::None},
+      {"Version 1.5", NameProblem::HoldsADot},
+      {"Mr. Blue", NameProblem::HoldsADot},
+      {"Blue.", NameProblem::HoldsADot},
+      {" Blue. ", NameProblem::HoldsADot},
+      {std::string(200, 'a'), NameProblem::None},
+      {"  " + std::string(200, 'a') + "  ", NameProblem::None},
+      {std::string(201, 'a'), NameProblem::NotAFileName},
+      {"Del\x7F", NameProblem::NotAFileName},
       {"COM10", NameProblem::None},
       {"Console", NameProblem::None},
       {"", NameProblem::Empty},
@@ -154,7 +162,10 @@ TEST(SetupInfo, NamesThatCannotBeInstalled) {
       {"Ocean\0"s, NameProblem::NotAFileName},
       {"nul", NameProblem::NotAFileName},
       {" CON ", NameProblem::NotAFileName},
-      {"aux.old", NameProblem::NotAFileName},
+      {"aux.old", NameProblem::HoldsADot},
+      {"aux", NameProblem::NotAFileName},
+      {"Com9", NameProblem::NotAFileName},
+      {"COM0", NameProblem::None},
       {"Lpt1", NameProblem::NotAFileName},
   };
   for (const auto& c : cases) {
@@ -166,6 +177,41 @@ TEST(SetupInfo, NamesThatCannotBeInstalled) {
   EXPECT_EQ(CheckScreensaverName(japanese, LeadBytes::CodePage932()), NameProblem::None);
   EXPECT_EQ(CheckScreensaverName(japanese, none), NameProblem::NotAFileName);
   EXPECT_EQ(CheckScreensaverName("\x95\x5C\\x", LeadBytes::CodePage932()), NameProblem::NotAFileName);
+}
+
+// The rule itself, which mpftool bundle applies too: each fault, and which one
+// counts where there are several.
+TEST(ScreensaverNameRule, FaultsInTheirOrder) {
+  const LeadBytes none;
+  const struct {
+    std::string name;
+    NameFault fault;
+    char character;
+  } cases[] = {
+      {"Ocean Waves", NameFault::None, 0},
+      {"\xC4pfel", NameFault::None, 0},
+      {"", NameFault::Empty, 0},
+      {std::string(201, '.'), NameFault::TooLong, 0},
+      {"a\tb", NameFault::ControlCharacter, 0},
+      {"a\x7F", NameFault::ControlCharacter, 0},
+      {"a?b*", NameFault::ForbiddenCharacter, '?'},
+      {"a|b", NameFault::ForbiddenCharacter, '|'},
+      {"a.b", NameFault::Dot, 0},
+      {"a.b?", NameFault::ForbiddenCharacter, '?'},  // a worse fault than the dot
+      {"..\\x", NameFault::ForbiddenCharacter, '\\'},
+      {"nul.txt", NameFault::Dot, 0},
+      {"Lpt3", NameFault::DeviceName, 0},
+      {" nul", NameFault::None, 0},  // blanks are the caller's to trim
+  };
+  for (const auto& c : cases) {
+    const NameCheck check = CheckNameRule(c.name, none);
+    EXPECT_EQ(check.fault, c.fault) << "'" << c.name << "'";
+    EXPECT_EQ(check.character, c.character) << "'" << c.name << "'";
+  }
+  // A second byte 0x2E ('.') or 0x3F ('?') cannot occur in Shift-JIS, but 0x7C
+  // ('|') and 0x5C ('\\') do and are parts of their characters.
+  EXPECT_EQ(CheckNameRule("\x83\x7C\x95\x5C", LeadBytes::CodePage932()).fault, NameFault::None);
+  EXPECT_EQ(CheckNameRule("\x83\x7C\x95\x5C", none).fault, NameFault::ForbiddenCharacter);
 }
 
 TEST(SetupInfo, InstallTextGetsTheEditControlsLineEnds) {

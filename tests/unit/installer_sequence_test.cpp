@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "tests/unit/installer_support.h"
 
@@ -85,7 +86,7 @@ TEST(InstallSequence, ASuccessfulInstall) {
 
   const std::map<std::string, std::string> values{
       {"DisplayName", "Ocean Waves Screensaver"},
-      {"UninstallString", "C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr /U"},
+      {"UninstallString", "\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U"},
   };
   EXPECT_EQ(f.system.registry[kEntry], values);
   EXPECT_EQ(f.system.registry.size(), 1u);
@@ -120,7 +121,7 @@ TEST(InstallSequence, ASuccessfulInstall) {
   const std::vector<std::string> milestones{
       "key " + kEntry,
       "value DisplayName=Ocean Waves Screensaver",
-      "value UninstallString=C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr /U",
+      "value UninstallString=\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U",
       "profile WIN.INI SCRNSAVE.EXE=Ocean Waves.scr",
       "profile SYSTEM.INI SCRNSAVE.EXE=C:\\WINDOWS\\SYSTEM\\OceanW~1.scr",
       "active",
@@ -137,16 +138,20 @@ TEST(InstallSequence, TheEntryIsWrittenAtHalfWayAndTheProfilesAtSixtyFive) {
   InstallerFixture f;
   f.Create();
   f.form.BtnStartClick();
-  int position = 0;
+  int position = 0, keys = 0, profiles = 0;
   for (const std::string& line : f.system.journal) {
     if (line.starts_with("progress ")) position = std::stoi(line.substr(9));
     if (line.starts_with("key ")) {
+      ++keys;
       EXPECT_EQ(position, 50) << line;
     }
     if (line.starts_with("profile ")) {
+      ++profiles;
       EXPECT_EQ(position, 65) << line;
     }
   }
+  EXPECT_EQ(keys, 1) << "one uninstall entry";
+  EXPECT_EQ(profiles, 2) << "WIN.INI and SYSTEM.INI";
 }
 
 TEST(InstallSequence, BlanksAtTheEndsOfTheName) {
@@ -160,7 +165,7 @@ TEST(InstallSequence, BlanksAtTheEndsOfTheName) {
   const std::string key = std::string(kUninstallKey) + "  Coral Bay ";
   ASSERT_EQ(f.system.registry.count(key), 1u) << "the key keeps the blanks";
   EXPECT_EQ(f.system.registry[key]["DisplayName"], "Coral Bay Screensaver");
-  EXPECT_EQ(f.system.registry[key]["UninstallString"], "C:\\WINDOWS\\SYSTEM\\Coral Bay.scr /U");
+  EXPECT_EQ(f.system.registry[key]["UninstallString"], "\"C:\\WINDOWS\\SYSTEM\\Coral Bay.scr\" /U");
   ASSERT_EQ(f.system.profileWrites.size(), 2u);
   EXPECT_EQ(f.system.profileWrites[0].value, "  Coral Bay.scr");
   EXPECT_EQ(f.system.profileWrites[1].value, "C:\\WINDOWS\\SYSTEM\\CoralB~1.scr");
@@ -179,7 +184,7 @@ TEST(InstallSequence, ASecondInstallReplacesFilesAndValues) {
   EXPECT_EQ(f.system.files.File("C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr"), f.engine);
   EXPECT_EQ(f.system.files.File("C:\\WINDOWS\\SYSTEM\\Ocean Waves.mpf"), f.package);
   EXPECT_EQ(f.system.registry[kEntry]["DisplayName"], "Ocean Waves Screensaver");
-  EXPECT_EQ(f.system.registry[kEntry]["UninstallString"], "C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr /U");
+  EXPECT_EQ(f.system.registry[kEntry]["UninstallString"], "\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U");
 }
 
 TEST(InstallSequence, AMissingFileFailsTheInstallAndTheInstallerGoes) {
@@ -335,6 +340,8 @@ TEST(InstallSequence, NamesThatCannotBeInstalledAreRefusedBeforeAnythingChanges)
       {"    .scr", "The install information file names no screensaver!!!"},
       {"..\\..\\Startup\\Evil.scr", "\"..\\..\\Startup\\Evil\" cannot be the name of a screensaver file!!!"},
       {"NUL.scr", "\"NUL\" cannot be the name of a screensaver file!!!"},
+      {"Version 1.5.scr", "\"Version 1.5\" cannot be the name of a screensaver file: the name holds a dot!!!"},
+      {" Mr. Blue .scr", "\" Mr. Blue \" cannot be the name of a screensaver file: the name holds a dot!!!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.firstLine);
@@ -362,6 +369,50 @@ TEST(InstallSequence, NamesThatCannotBeInstalledAreRefusedBeforeAnythingChanges)
   }
 }
 
+TEST(InstallSequence, UnderWow64TheRecordedPathsNameTheFolderWhereTheCopiesLand) {
+  // A 32-bit installer on 64-bit Windows copies into system32, which the system
+  // redirects; 64-bit programs find the files only in SysWOW64.
+  InstallerFixture f;
+  f.system.systemDir = "C:\\WINDOWS\\system32";
+  f.system.wow64SystemDir = "C:\\WINDOWS\\SysWOW64";
+  f.Create();
+  f.form.BtnStartClick();
+
+  EXPECT_EQ(f.system.files.File("C:\\WINDOWS\\system32\\Ocean Waves.scr"), f.engine) << "copied where asked";
+  EXPECT_EQ(f.system.files.File("C:\\WINDOWS\\system32\\Ocean Waves.mpf"), f.package);
+  EXPECT_EQ(f.system.registry[kEntry]["UninstallString"], "\"C:\\WINDOWS\\SysWOW64\\Ocean Waves.scr\" /U");
+  ASSERT_EQ(f.system.profileWrites.size(), 2u);
+  EXPECT_EQ(f.system.profileWrites[0].value, "Ocean Waves.scr") << "WIN.INI names no folder";
+  EXPECT_EQ(f.system.profileWrites[1].value, "C:\\WINDOWS\\SysWOW64\\OceanW~1.scr");
+}
+
+TEST(InstallSequence, SystemIniAndRundll32GetTheShortNameTheFileSystemGave) {
+  const std::string installed = "C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr";
+  const struct {
+    const char* label;
+    std::optional<std::string> shortPath;  // what the file system gives for the installed engine
+    std::string shortName;
+  } cases[] = {
+      {"the system gives none: the guess", std::nullopt, "OceanW~1.scr"},
+      {"the guess was taken by another file", "C:\\WINDOWS\\SYSTEM\\OCEANW~2.SCR", "OCEANW~2.SCR"},
+      {"a hashed alias", "C:\\WINDOWS\\SYSTEM\\OCEA~K3Q.SCR", "OCEA~K3Q.SCR"},
+      {"short names are off", installed, "Ocean Waves.scr"},
+      {"a short folder too", "C:\\WINDOWS\\SYSTEM~1\\OCEANW~3.SCR", "OCEANW~3.SCR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    InstallerFixture f;
+    if (c.shortPath) f.system.shortPaths[installed] = *c.shortPath;
+    f.Create();
+    f.form.BtnStartClick();
+    ASSERT_EQ(f.system.profileWrites.size(), 2u);
+    EXPECT_EQ(f.system.profileWrites[1].value, "C:\\WINDOWS\\SYSTEM\\" + c.shortName);
+    ASSERT_EQ(f.system.programStarts.size(), 1u);
+    EXPECT_EQ(f.system.programStarts[0].parameters, "desk.cpl,InstallScreenSaver " + c.shortName);
+    EXPECT_EQ(f.system.registry[kEntry]["UninstallString"], "\"" + installed + "\" /U") << "the long name";
+  }
+}
+
 TEST(InstallSequence, IncludeBackslash) {
   InstallerFixture f;
   const struct {
@@ -377,7 +428,7 @@ TEST(InstallSequence, AnUnknownSystemFolderGivesTheCurrentDrivesRoot) {
   f.Create();
   f.form.BtnStartClick();
   EXPECT_EQ(f.system.files.File("\\Ocean Waves.scr"), f.engine);
-  EXPECT_EQ(f.system.registry[kEntry]["UninstallString"], "\\Ocean Waves.scr /U");
+  EXPECT_EQ(f.system.registry[kEntry]["UninstallString"], "\"\\Ocean Waves.scr\" /U");
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ bool FakeInstallerSystem::RemoveFile(const std::string& path) {
   return true;
 }
 
+std::string FakeInstallerSystem::ShortPath(const std::string& path) {
+  const auto found = shortPaths.find(path);
+  return found != shortPaths.end() && files.Exists(path) ? found->second : std::string();
+}
+
 std::unique_ptr<RegistryKeyWriter> FakeInstallerSystem::CreateMachineKey(const std::string& path) {
   journal.push_back("key " + path);
   if (keyCreationFails) return nullptr;

@@ -54,6 +54,8 @@ class FakeInstallerSystem : public InstallerSystem, public MessageDialogs {
   FileAccess& Files() override { return files; }
   bool RemoveFile(const std::string& path) override;
   std::string SystemDirectory() override { return systemDir; }
+  std::string InstalledSystemDirectory() override { return wow64SystemDir.value_or(systemDir); }
+  std::string ShortPath(const std::string& path) override;
   std::unique_ptr<RegistryKeyWriter> CreateMachineKey(const std::string& path) override;
   void WriteWinIniString(const std::string& section, const std::string& key, const std::string& value) override;
   void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
@@ -70,6 +72,11 @@ class FakeInstallerSystem : public InstallerSystem, public MessageDialogs {
 
   std::string programPath = "C:\\Setup\\corvessa.exe";
   std::string systemDir = "C:\\WINDOWS\\SYSTEM";
+  // Set for a 32-bit installer on 64-bit Windows: the folder its copies land in.
+  std::optional<std::string> wow64SystemDir;
+  // The file system's short paths of existing files; a file without one has
+  // none (ShortPath gives "").
+  std::map<std::string, std::string> shortPaths;
   LeadBytes lead;
   MemoryFileAccess files;
 

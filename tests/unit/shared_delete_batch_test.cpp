@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,97 @@ TEST(DeleteBatch, GivesUpOnATargetThatNeverGoes) {
   EXPECT_EQ(run.pauses, 20);
   EXPECT_EQ(run.deletesOf(kBatch), 1);
   EXPECT_EQ(run.deletes.back(), kBatch);
+}
+
+// An OEM code page of the test's own: ü (0xFC in the ANSI page) has the OEM byte
+// 0x81, and Š (0x8A) and ā (the double-byte 0xC4 0x81 here) have none; every
+// other byte stands for itself.
+class FakeOemPaths : public OemPathSystem {
+ public:
+  std::optional<std::string> ToOem(const std::string& path) override {
+    ++conversions;
+    std::string oem;
+    for (size_t i = 0; i < path.size(); ++i) {
+      const auto c = static_cast<unsigned char>(path[i]);
+      if (c == 0x8A || c == 0xC4) return std::nullopt;
+      oem += c == 0xFC ? '\x81' : path[i];
+    }
+    return oem;
+  }
+  std::string ShortPath(const std::string& path) override {
+    const auto found = shortPaths.find(path);
+    return found == shortPaths.end() ? std::string() : found->second;
+  }
+  std::map<std::string, std::string> shortPaths;
+  int conversions = 0;
+};
+
+TEST(DeleteBatch, OemTextSpellsEachPathExactlyOrByItsShortForm) {
+  const std::string folderU = "C:\\J\xFCrgen\\";     // ü: the OEM page has it
+  const std::string folderS = "C:\\\x8A" "aver 50%\\";  // Š: the OEM page lacks it
+  struct Case {
+    const char* label;
+    std::string target, batch;
+    std::map<std::string, std::string> shortPaths;
+    std::optional<std::pair<std::string, std::string>> inBatch;  // the paths as the text names them
+  };
+  const Case cases[] = {
+      {"plain ASCII", "C:\\Saver\\Ocean Waves.scr", "C:\\Saver\\TimeDel.bat", {},
+       std::pair{"C:\\Saver\\Ocean Waves.scr", "C:\\Saver\\TimeDel.bat"}},
+      {"a letter the OEM page has: converted, the long name kept", folderU + "S.scr", folderU + "TimeDel.bat",
+       {{folderU + "S.scr", "C:\\JRGEN~1\\S.SCR"}},
+       std::pair{"C:\\J\x81rgen\\S.scr", "C:\\J\x81rgen\\TimeDel.bat"}},
+      {"a letter it lacks: both short forms", folderS + "Ocean.scr", folderS + "TimeDel.bat",
+       {{folderS + "Ocean.scr", "C:\\_AVER5~1\\OCEAN.SCR"}, {folderS + "TimeDel.bat", "C:\\_AVER5~1\\TIMEDEL.BAT"}},
+       std::pair{"C:\\_AVER5~1\\OCEAN.SCR", "C:\\_AVER5~1\\TIMEDEL.BAT"}},
+      {"only the target's name lacks it", "C:\\Saver\\\xC4\x81.scr", "C:\\Saver\\TimeDel.bat",
+       {{"C:\\Saver\\\xC4\x81.scr", "C:\\Saver\\A3F~1.SCR"}},
+       std::pair{"C:\\Saver\\A3F~1.SCR", "C:\\Saver\\TimeDel.bat"}},
+      {"no short forms (short names off): no batch", folderS + "Ocean.scr", folderS + "TimeDel.bat", {}, std::nullopt},
+      {"the batch's own path has no short form: no batch", folderS + "Ocean.scr", folderS + "TimeDel.bat",
+       {{folderS + "Ocean.scr", "C:\\_AVER5~1\\OCEAN.SCR"}}, std::nullopt},
+      {"a short form that still lacks a letter: no batch", folderS + "Ocean.scr", folderS + "TimeDel.bat",
+       {{folderS + "Ocean.scr", "C:\\\x8A~1\\OCEAN.SCR"}, {folderS + "TimeDel.bat", "C:\\\x8A~1\\TIMEDEL.BAT"}},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeOemPaths oem;
+    oem.shortPaths = c.shortPaths;
+    const std::optional<std::string> text = OemDeleteBatchText(c.target, c.batch, oem);
+    ASSERT_EQ(text.has_value(), c.inBatch.has_value());
+    if (!text) continue;
+    EXPECT_EQ(*text, DeleteBatchText(c.inBatch->first, c.inBatch->second));
+    // And what the interpreter then deletes is the path in the OEM page.
+    BatchRun run;
+    run.deleteFile = [](const std::string&) { return true; };
+    run.exists = [](const std::string&) { return false; };
+    run.Run(Lines(*text));
+    EXPECT_EQ(run.deletes, (std::vector<std::string>{c.inBatch->first, c.inBatch->second}));
+  }
+}
+
+TEST(DeleteBatch, TheCommandLineQuotesWhatTheInterpreterWouldSplit) {
+  const struct {
+    std::string path;
+    bool quoted;
+  } cases[] = {
+      {"C:\\Setup\\TimeDel.bat", false},
+      {"C:\\J\xFCrgen\\50%\\it's\\TimeDel.bat", false},
+      {"C:\\My Files\\TimeDel.bat", true},
+      {"C:\\R&D\\TimeDel.bat", true},
+      {"C:\\Up^Down\\TimeDel.bat", true},
+      {"C:\\Setup (2)\\TimeDel.bat", true},
+      {"C:\\v(2\\TimeDel.bat", true},
+      {"C:\\v)2\\TimeDel.bat", true},
+      {"C:\\a,b\\TimeDel.bat", true},
+      {"C:\\a;b\\TimeDel.bat", true},
+      {"C:\\a=b\\TimeDel.bat", true},
+      {"C:\\\x83\x5E\\TimeDel.bat", true},  // a Shift-JIS character whose second byte is "^"
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BatchCommandLine(c.path), c.quoted ? "\"" + c.path + "\"" : c.path) << c.path;
+  }
 }
 
 TEST(InOutError, NamesTheCommonCodesAndNumbersTheRest) {

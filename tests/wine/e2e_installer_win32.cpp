@@ -3,6 +3,12 @@
 // profile files, every way the installer closes, and the installed screensaver
 // showing its slide and removing itself again.
 //
+// The test runs with the build's own bitness.  The i686 build runs under WOW64
+// in a 64-bit prefix, as on 64-bit Windows: its view of the system folder and of
+// HKLM\Software is redirected like the installer's, so the files and keys it
+// looks at are the installer's; what the installer records for others is
+// started by a 64-bit program (SystemStart), as Windows starts it.
+//
 // E2E_EXPECT_DPI (default 96) is the DPI the prefix runs at; the layout checks
 // scale with it.  With E2E_SCREENSHOT_DIR set, pictures of the window are left
 // there as installer-<dpi>-<state>.bmp.
@@ -13,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,6 +71,26 @@ std::string SystemFolder() {
 }
 
 std::string Installed(const std::string& name) { return SystemFolder() + "\\" + name; }
+
+// The system folder as 64-bit programs see it: where this program's copies
+// into its system folder land when it is a 32-bit program on 64-bit Windows.
+std::string SystemFolderOf64BitPrograms() {
+  BOOL wow64 = FALSE;
+  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+    char buffer[MAX_PATH] = {};
+    GetSystemWow64DirectoryA(buffer, MAX_PATH);
+    return buffer;
+  }
+  return SystemFolder();
+}
+
+// The file name part of the short (8.3) path that the file system gives.
+std::string ShortFileName(const std::string& path) {
+  char buffer[MAX_PATH] = {};
+  if (GetShortPathNameA(path.c_str(), buffer, MAX_PATH) == 0) return {};
+  const std::string shortPath = buffer;
+  return shortPath.substr(shortPath.find_last_of('\\') + 1);
+}
 
 // A command line: the program's path in quotes, then the arguments.
 std::string CommandLine(const std::string& program, const std::string& arguments = "") {
@@ -184,6 +211,25 @@ struct Installer {
     GetClientRect(window, &client);
     return r.right > 0 && r.left < client.right;
   }
+  // True once the window's thread has come back to its message loop after
+  // everything posted to it so far: a step size posted to the progress bar is
+  // taken only where posted messages are (a message loop; not the pauses of the
+  // install, which take only paint messages), and in order.  A message sent
+  // would not tell: the pauses answer those too.
+  bool BackInItsMessageLoop() const {
+    constexpr UINT kGetStep = WM_USER + 13;  // PBM_GETSTEP
+    const HWND bar = Control(CORVESSA_ID_PROGRESS_SETUP);
+    if (!PostMessageA(bar, PBM_SETSTEP, 7, 0)) return false;
+    const bool taken = WaitUntil(
+        [&] {
+          DWORD_PTR step = 0;
+          return SendMessageTimeoutA(bar, kGetStep, 0, 0, SMTO_ABORTIFHUNG, 2000, &step) != 0 && step == 7;
+        },
+        10s);
+    DWORD_PTR previous = 0;
+    SendMessageTimeoutA(bar, PBM_SETSTEP, 10, 0, SMTO_ABORTIFHUNG, 2000, &previous);
+    return taken;
+  }
   void Screenshot(const std::string& state) const {
     const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
     if (dir.empty()) return;
@@ -207,6 +253,54 @@ void RemoveInstalled(const std::string& trimmedName, const std::string& keyName)
   DeleteFileA(Installed(trimmedName + ".scr").c_str());
   DeleteFileA(Installed(trimmedName + ".mpf").c_str());
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstall + keyName).c_str());
+}
+
+void SaveScreen(const Bitmap& screen, const std::string& state) {
+  const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
+  if (!dir.empty()) SaveBitmap(screen, dir + "\\installer-" + std::to_string(ExpectedDpi()) + "-" + state + ".bmp");
+}
+
+// The screensaver that SYSTEM.INI names, started with /s by a 64-bit program as
+// the system starts screensavers: it shows the orange slide, and a key ends it.
+void ShowsItsSlideFromSystemIni(const std::string& screenshotState) {
+  const std::string scr = ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE");
+  std::printf("[ value ] SYSTEM.INI SCRNSAVE.EXE=%s\n", scr.c_str());
+  SystemStart show(scr + " /s");
+  ASSERT_EQ(show.StartError(), 0u) << "a 64-bit program cannot start " << scr;
+  const HWND window = WaitForWindow(show.Id(), "PavonixFullScreen", 10s);
+  ASSERT_NE(window, nullptr) << "no show";
+  Bitmap screen;
+  EXPECT_TRUE(WaitForCentredSlide(kOrange, 320, 240, 15s, &screen)) << "the slide never showed";
+  SaveScreen(screen, screenshotState);
+  PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(show.WaitExit(5s), 0);
+}
+
+// The entry's UninstallString, started exactly as the registry holds it by a
+// 64-bit program, as the list of installed programs starts it.  Answered Yes, it
+// removes the entry, the package and the engine.
+void UninstallsFromItsEntry(const std::string& keyName, const std::string& trimmedName) {
+  const std::string uninstall = RegistryString(HKEY_LOCAL_MACHINE, kUninstall + keyName, "UninstallString");
+  std::printf("[ value ] UninstallString=%s\n", uninstall.c_str());
+  ASSERT_FALSE(uninstall.empty()) << "no UninstallString";
+  SystemStart engine(uninstall);
+  ASSERT_EQ(engine.StartError(), 0u) << "a 64-bit program cannot start " << uninstall;
+  const std::string displayName = trimmedName + " Screensaver";
+  const MessageBox question = WaitForMessageBox(engine.Id(), 10s);
+  ASSERT_NE(question.hwnd, nullptr) << "no question; the engine ended with " << engine.WaitExit(5s);
+  EXPECT_EQ(question.text, "Are you sure you want to remove the " + displayName + "?");
+  ASSERT_TRUE(PressButton(question, "&Yes"));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.hwnd); }, 5s));
+  const MessageBox removed = WaitForMessageBox(engine.Id(), 10s);
+  ASSERT_NE(removed.hwnd, nullptr) << "no completion message";
+  EXPECT_EQ(removed.text, displayName + " remove completed!!!");
+  ASSERT_TRUE(PressButton(removed, "OK"));
+  EXPECT_EQ(engine.WaitExit(10s), 0);
+  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + keyName));
+  EXPECT_FALSE(FileExists(Installed(trimmedName + ".mpf")));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !FileExists(Installed(trimmedName + ".scr")) && !FileExists(Installed("TimeDel.bat")); }, 30s))
+      << "the screensaver file is still there";
 }
 
 TEST(Installer, TheWindowAtItsDpi) {
@@ -281,18 +375,28 @@ TEST(Installer, InstallsRunsAndUninstallsTheScreensaver) {
 
   installer.Click(CORVESSA_ID_BTN_START);
   const auto clicked = std::chrono::steady_clock::now();
-  // Half way the log and the bar have been drawn while the sequence pauses.
-  PumpMessages(2500ms);
+  const auto msSinceClick = [&] {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count());
+  };
+  // Part way the log and the bar have been drawn while the sequence pauses.
+  int partWay = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        partWay = installer.Progress();
+        return partWay > 10;
+      },
+      20s))
+      << "the bar never got past 10";
+  std::printf("[ figure ] click to the bar past 10: %lld ms (at %d)\n", msSinceClick(), partWay);
+  EXPECT_LT(partWay, 100) << "the bar was not seen part way";
   EXPECT_TRUE(installer.Visible(CORVESSA_ID_MEMO_SETUP));
   EXPECT_FALSE(installer.Visible(CORVESSA_ID_MEMO_INSTALL));
-  const int halfWay = installer.Progress();
-  EXPECT_GT(halfWay, 10);
-  EXPECT_LT(halfWay, 60);
   installer.Screenshot("installing");
-  // Six seconds without a message taken would make Windows call the window
-  // hung; it answers all along.
-  PumpMessages(
-      std::chrono::duration_cast<std::chrono::milliseconds>(clicked + 5500ms - std::chrono::steady_clock::now()));
+  // Five of the six seconds in, a window that took no message all along would
+  // count as hung; this one answers all along.
+  ASSERT_TRUE(WaitUntil([&] { return installer.Progress() >= 80; }, 20s)) << "the bar never got to 80";
+  std::printf("[ figure ] click to the bar at 80: %lld ms\n", msSinceClick());
   EXPECT_FALSE(IsHungAppWindow(installer.window));
 
   const MessageBox done = WaitForMessageBox(installer.process.Id(), 15s);
@@ -307,59 +411,24 @@ TEST(Installer, InstallsRunsAndUninstallsTheScreensaver) {
   EXPECT_EQ(ReadFileBytes(Installed("Ocean Waves.scr")), engine) << "the .scr is the engine, byte for byte";
   EXPECT_EQ(ReadFileBytes(Installed("Ocean Waves.mpf")), shipped.package);
   EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "Ocean Waves", "DisplayName"), "Ocean Waves Screensaver");
+  // The paths the install records name the file where 64-bit programs find it:
+  // the long name in quotes, and the short name the file system gave.
   EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "Ocean Waves", "UninstallString"),
-            Installed("Ocean Waves.scr") + " /U");
+            "\"" + SystemFolderOf64BitPrograms() + "\\Ocean Waves.scr\" /U");
   EXPECT_EQ(ProfileValue(nullptr, "boot", "SCRNSAVE.EXE"), "Ocean Waves.scr");
-  EXPECT_EQ(ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE"), Installed("OceanW~1.scr"));
+  const std::string shortName = ShortFileName(Installed("Ocean Waves.scr"));
+  ASSERT_FALSE(shortName.empty());
+  EXPECT_EQ(ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE"), SystemFolderOf64BitPrograms() + "\\" + shortName);
 
   ASSERT_TRUE(PressButton(done, "OK"));
   EXPECT_EQ(installer.process.WaitExit(15s), 0);
   EXPECT_TRUE(shipped.BatchDone()) << "the installer is still there";
   EXPECT_EQ(shipped.Names(), std::vector<std::string>{"Install.txt"});
 
-  // The installed screensaver shows its slide...
-  {
-    Process show(CommandLine(Installed("Ocean Waves.scr"), "/s"));
-    const HWND window = WaitForWindow(show.Id(), "PavonixFullScreen", 10s);
-    ASSERT_NE(window, nullptr) << "no show";
-    const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
-    Bitmap screen;
-    auto orange = [&](int x, int y) {
-      const Color c = screen.Pixel(x, y);
-      return std::abs(c.R - kOrange.R) < 12 && std::abs(c.G - kOrange.G) < 12 && std::abs(c.B - kOrange.B) < 12;
-    };
-    // The slide has arrived once it stands whole in the middle of the screen.
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          screen = CaptureScreen();
-          return orange(cx, cy) && orange(cx - 158, cy - 118) && orange(cx + 157, cy - 118) &&
-                 orange(cx - 158, cy + 117) && orange(cx + 157, cy + 117) && !orange(cx, cy - 130);
-        },
-        15s))
-        << "the slide never showed";
-    const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
-    if (!dir.empty()) SaveBitmap(screen, dir + "\\installer-" + std::to_string(ExpectedDpi()) + "-show.bmp");
-    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_EQ(show.WaitExit(5s), 0);
-  }
-
-  // ...and removes itself, answered Yes.
-  Process uninstall(CommandLine(Installed("Ocean Waves.scr"), "/u"));
-  const MessageBox question = WaitForMessageBox(uninstall.Id(), 10s);
-  ASSERT_NE(question.hwnd, nullptr) << "no question";
-  EXPECT_EQ(question.text, "Are you sure you want to remove the Ocean Waves Screensaver?");
-  ASSERT_TRUE(PressButton(question, "&Yes"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.hwnd); }, 5s));
-  const MessageBox removed = WaitForMessageBox(uninstall.Id(), 10s);
-  ASSERT_NE(removed.hwnd, nullptr) << "no completion message";
-  EXPECT_EQ(removed.text, "Ocean Waves Screensaver remove completed!!!");
-  ASSERT_TRUE(PressButton(removed, "OK"));
-  EXPECT_EQ(uninstall.WaitExit(10s), 0);
-  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "Ocean Waves"));
-  EXPECT_FALSE(FileExists(Installed("Ocean Waves.mpf")));
-  EXPECT_TRUE(
-      WaitUntil([] { return !FileExists(Installed("Ocean Waves.scr")) && !FileExists(Installed("TimeDel.bat")); }, 30s))
-      << "the screensaver file is still there";
+  // The installed screensaver shows its slide and removes itself again, each
+  // started as the system starts it.
+  ShowsItsSlideFromSystemIni("show");
+  UninstallsFromItsEntry("Ocean Waves", "Ocean Waves");
 }
 
 TEST(Installer, AMissingPackageLeavesTheEngineMovedAndNoEntry) {
@@ -449,39 +518,82 @@ TEST(Installer, BlanksAtTheEndsOfTheName) {
   EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "  Coral Bay ")) << "the key keeps the blanks";
   EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "  Coral Bay ", "DisplayName"), "Coral Bay Screensaver");
   EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + "  Coral Bay ", "UninstallString"),
-            Installed("Coral Bay.scr") + " /U");
+            "\"" + SystemFolderOf64BitPrograms() + "\\Coral Bay.scr\" /U");
   // The right-trimmed name keeps its leading blanks, but the profile functions
   // drop leading blanks from every value they write.
   EXPECT_EQ(ProfileValue(nullptr, "boot", "SCRNSAVE.EXE"), "Coral Bay.scr");
-  EXPECT_EQ(ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE"), Installed("CoralB~1.scr"));
+  EXPECT_EQ(ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE"),
+            SystemFolderOf64BitPrograms() + "\\" + ShortFileName(Installed("Coral Bay.scr")));
   ASSERT_TRUE(PressButton(done, "OK"));
   EXPECT_EQ(installer.process.WaitExit(15s), 0);
   RemoveInstalled("Coral Bay", "  Coral Bay ");
 }
 
-TEST(Installer, AnEmptyNameIsRefused) {
-  ShippedFolder::Parts parts;
-  parts.setupInf = "abc\r\n";
-  ShippedFolder shipped("empty", parts);
-  Installer installer(shipped);
-  ASSERT_NE(installer.window, nullptr);
-  EXPECT_EQ(installer.Caption(), " Quorvane installer []");
-  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_TITLE)), " screensaver");
+TEST(Installer, NamesThatCannotBeInstalledAreRefusedAndNothingChanges) {
+  const struct {
+    const char* label;
+    std::string setupInf;
+    std::string name;  // as the caption shows it
+    std::string refusal;
+  } cases[] = {
+      {"empty", "abc\r\n", "", "The install information file names no screensaver!!!"},
+      // The engine would look for its package and its entry under "Version 1".
+      {"dot", "Version 1.5.scr\r\n", "Version 1.5",
+       "\"Version 1.5\" cannot be the name of a screensaver file: the name holds a dot!!!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    // An empty name must not make the Uninstall key itself a thing to delete.
+    if (!c.name.empty()) RemoveInstalled(c.name, c.name);
+    const std::string winIni = ProfileValue(nullptr, "boot", "SCRNSAVE.EXE");
+    const std::string systemIni = ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE");
+    ShippedFolder::Parts parts;
+    parts.setupInf = c.setupInf;
+    ShippedFolder shipped("refused", parts);
+    Installer installer(shipped);
+    ASSERT_NE(installer.window, nullptr);
+    EXPECT_EQ(installer.Caption(), " Quorvane installer [" + c.name + "]");
+    EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_TITLE)), c.name + " screensaver");
 
-  installer.Click(CORVESSA_ID_BTN_START);
-  const MessageBox refused = WaitForMessageBox(installer.process.Id(), 10s);
-  ASSERT_NE(refused.hwnd, nullptr);
-  EXPECT_EQ(refused.caption, "Error");
-  EXPECT_EQ(refused.text, "The install information file names no screensaver!!!");
-  EXPECT_FALSE(FileExists(Installed(".scr")));
-  EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall, "DisplayName"), "");
-  ASSERT_TRUE(PressButton(refused, "OK"));
-  PumpMessages(500ms);
-  EXPECT_TRUE(installer.process.Running()) << "the window stays ready";
-  EXPECT_EQ(installer.Progress(), 0);
-  EXPECT_TRUE(FileExists(shipped.folder / "pavonix.exe"));
-  installer.Click(CORVESSA_ID_BTN_CANCEL);
-  EXPECT_EQ(installer.process.WaitExit(10s), 0);
+    installer.Click(CORVESSA_ID_BTN_START);
+    const MessageBox refused = WaitForMessageBox(installer.process.Id(), 10s);
+    ASSERT_NE(refused.hwnd, nullptr);
+    EXPECT_EQ(refused.caption, "Error");
+    EXPECT_EQ(refused.text, c.refusal);
+    installer.Screenshot(std::string("refused-") + c.label);
+    ASSERT_TRUE(PressButton(refused, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(refused.hwnd); }, 5s));
+    // The click has been handled to its end once the window is back in its
+    // message loop; only then can nothing-happened be asserted.
+    EXPECT_TRUE(installer.BackInItsMessageLoop()) << "the window stays ready";
+    EXPECT_TRUE(IsWindowVisible(installer.window));
+    EXPECT_EQ(WaitForMessageBox(installer.process.Id(), 0s).hwnd, nullptr) << "a second box";
+    EXPECT_EQ(installer.Progress(), 0);
+    EXPECT_FALSE(FileExists(Installed(c.name + ".scr")));
+    EXPECT_FALSE(FileExists(Installed(c.name + ".mpf")));
+    EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, kUninstall + c.name, "DisplayName"), "");
+    EXPECT_EQ(ProfileValue(nullptr, "boot", "SCRNSAVE.EXE"), winIni);
+    EXPECT_EQ(ProfileValue("SYSTEM.INI", "boot", "SCRNSAVE.EXE"), systemIni);
+    EXPECT_EQ(shipped.Names(),
+              (std::vector<std::string>{"Install.txt", "corvessa.exe", "pavonix.exe", "pavonix.mpf", "setup.inf"}));
+    installer.Click(CORVESSA_ID_BTN_CANCEL);
+    EXPECT_EQ(installer.process.WaitExit(10s), 0);
+  }
+}
+
+// The self-delete batch of a folder whose name the command interpreter would
+// split, or read as an operator, if the batch were started unquoted.
+TEST(Installer, CancelRemovesTheInstallerFromAFolderWithCharactersTheInterpreterReads) {
+  for (const char* label : {"R&D", "Up^Down", "Setup (2)", "v(2", "a,b", "a;b", "a=b"}) {
+    SCOPED_TRACE(label);
+    ShippedFolder shipped(label);
+    Installer installer(shipped);
+    ASSERT_NE(installer.window, nullptr);
+    installer.Click(CORVESSA_ID_BTN_CANCEL);
+    EXPECT_EQ(installer.process.WaitExit(10s), 0);
+    EXPECT_TRUE(shipped.BatchDone()) << "the installer is still there";
+    EXPECT_EQ(shipped.Names(), (std::vector<std::string>{"Install.txt", "pavonix.exe", "pavonix.mpf"}));
+  }
 }
 
 TEST(Installer, AScreensaverInUseStopsTheInstallAndTheWindowStays) {
@@ -559,35 +671,8 @@ TEST(Installer, AFolderMadeByMpftoolBundleInstallsAndGoes) {
   EXPECT_EQ(installer.process.WaitExit(15s), 0);
   EXPECT_EQ(ReadFileBytes(Installed("Bundled Dunes.mpf")), ReadFileBytes(work / "dunes.mpf"));
 
-  {
-    Process show(CommandLine(Installed("Bundled Dunes.scr"), "/s"));
-    const HWND window = WaitForWindow(show.Id(), "PavonixFullScreen", 10s);
-    ASSERT_NE(window, nullptr) << "no show";
-    const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          const Color c = CaptureScreen().Pixel(cx, cy);
-          return std::abs(c.R - kOrange.R) < 12 && std::abs(c.G - kOrange.G) < 12 && std::abs(c.B - kOrange.B) < 12;
-        },
-        15s))
-        << "the slide never showed";
-    PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_EQ(show.WaitExit(5s), 0);
-  }
-
-  Process uninstall(CommandLine(Installed("Bundled Dunes.scr"), "/u"));
-  const MessageBox question = WaitForMessageBox(uninstall.Id(), 10s);
-  ASSERT_NE(question.hwnd, nullptr) << "no question";
-  ASSERT_TRUE(PressButton(question, "&Yes"));
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question.hwnd); }, 5s));
-  const MessageBox removed = WaitForMessageBox(uninstall.Id(), 10s);
-  ASSERT_NE(removed.hwnd, nullptr) << "no completion message";
-  ASSERT_TRUE(PressButton(removed, "OK"));
-  EXPECT_EQ(uninstall.WaitExit(10s), 0);
-  EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "Bundled Dunes"));
-  EXPECT_TRUE(WaitUntil([] { return !FileExists(Installed("Bundled Dunes.scr")) &&
-                                    !FileExists(Installed("Bundled Dunes.mpf")); },
-                        30s));
+  ShowsItsSlideFromSystemIni("bundled-show");
+  UninstallsFromItsEntry("Bundled Dunes", "Bundled Dunes");
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+
+#include "tests/wine/command_line_program_win32.h"
 
 namespace pavonix::e2e {
 
@@ -108,7 +111,9 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   }
 }
 
-Process::Process(const std::string& commandLine) {
+Process::Process(const std::string& commandLine) : Process(std::string(), commandLine) {}
+
+Process::Process(const std::string& program, const std::string& commandLine) {
   // The program gets NUL for its standard handles: under Wine it would otherwise
   // share ours, and with them the test's output.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -119,8 +124,8 @@ Process::Process(const std::string& commandLine) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
   std::string line = commandLine;
-  const BOOL started =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_);
+  const BOOL started = CreateProcessA(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &startup, &info_);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) throw std::runtime_error("cannot start " + commandLine);
 }
@@ -146,40 +151,52 @@ void Process::Kill() {
   WaitForSingleObject(info_.hProcess, 5000);
 }
 
-namespace {
-
-// Window enumeration callbacks are named functions: on i686 they must be
-// __stdcall, which a lambda's conversion to a function pointer does not give.
-struct ProcessWindowSearch {
-  DWORD pid;
-  std::vector<HWND> visible, hidden;
-};
-
-BOOL CALLBACK CollectProcessWindow(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<ProcessWindowSearch*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
-  return TRUE;
+std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine) {
+  const std::string program = ProgramOfCommandLine(commandLine);
+  if (program.empty()) throw std::runtime_error("no program to start in " + commandLine);
+  return std::make_unique<Process>(program, commandLine);
 }
 
-struct ControlIdSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK FindControlId(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<ControlIdSearch*>(param);
-  if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
-  s->found = hwnd;
-  return FALSE;
+SystemStart::SystemStart(const std::string& commandLine) {
+  const std::string launcher = ProgramFromEnvironment("SYSTEM_LAUNCHER_EXE");
+  if (launcher.empty()) throw std::runtime_error("SYSTEM_LAUNCHER_EXE is not set");
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string report = std::string(folder) + "pavonix-e2e-launch-" + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(GetTickCount()) + ".txt";
+  DeleteFileA(report.c_str());
+  launcher_ = std::make_unique<Process>("\"" + launcher + "\" \"" + report + "\" " + commandLine);
+  std::string text;
+  const bool reported = WaitUntil(
+      [&] {
+        const std::vector<uint8_t> bytes = ReadFileBytes(report);
+        text.assign(bytes.begin(), bytes.end());
+        return !text.empty() || !launcher_->Running();
+      },
+      std::chrono::milliseconds(20000));
+  DeleteFileA(report.c_str());
+  unsigned long value = 0;
+  char what[16] = {};
+  if (!reported || std::sscanf(text.c_str(), "%15s %lu", what, &value) != 2) {
+    throw std::runtime_error("system_launcher gave no report for " + commandLine);
+  }
+  (std::string(what) == "pid" ? id_ : error_) = static_cast<DWORD>(value);
 }
-
-}  // namespace
 
 std::vector<HWND> WindowsOf(DWORD processId) {
-  ProcessWindowSearch search{processId, {}, {}};
-  EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));
+  struct Search {
+    DWORD pid;
+    std::vector<HWND> visible, hidden;
+  } search{processId, {}, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
   search.visible.insert(search.visible.end(), search.hidden.begin(), search.hidden.end());
   return search.visible;
 }
@@ -265,6 +282,34 @@ Bitmap CaptureScreen() {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return picture;
+}
+
+bool NearColour(Color a, Color b) {
+  auto d = [](uint8_t x, uint8_t y) { return x > y ? x - y : y - x; };
+  return d(a.R, b.R) <= 12 && d(a.G, b.G) <= 12 && d(a.B, b.B) <= 12;
+}
+
+bool WaitForCentredSlide(Color colour, int width, int height, std::chrono::milliseconds timeout, Bitmap* screen) {
+  const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
+  // The slide's first and last columns and rows, centred as the show centres it.
+  const int left = cx - width / 2, top = cy - height / 2;
+  const int right = left + width - 1, bottom = top + height - 1;
+  Bitmap picture;
+  const bool shown = WaitUntil(
+      [&] {
+        picture = CaptureScreen();
+        for (const auto& [x, y] : {std::pair{cx, cy}, {left + 2, top + 2}, {right - 2, top + 2}, {left + 2, bottom - 2},
+                                   {right - 2, bottom - 2}}) {
+          if (!NearColour(picture.Pixel(x, y), colour)) return false;
+        }
+        for (const auto& [x, y] : {std::pair{5, 5}, {right + 10, cy}, {cx, top - 10}}) {
+          if (!NearColour(picture.Pixel(x, y), Color{})) return false;
+        }
+        return true;
+      },
+      timeout);
+  if (screen != nullptr) *screen = std::move(picture);
+  return shown;
 }
 
 void SaveBitmap(const Bitmap& bitmap, const std::string& path) {
@@ -357,8 +402,19 @@ Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vecto
 }
 
 HWND DescendantWithId(HWND top, int id) {
-  ControlIdSearch search{id, nullptr};
-  EnumChildWindows(top, FindControlId, reinterpret_cast<LPARAM>(&search));
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      top,
+      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class Process {
  public:
   // commandLine: the whole line, the program's path quoted where needed.
   explicit Process(const std::string& commandLine);
+  // The program given apart, and the line handed to it unchanged: how Windows
+  // starts a line that a caller gives CreateProcess as it stands (see
+  // StartAsWindowsDoes).
+  Process(const std::string& program, const std::string& commandLine);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -65,6 +70,34 @@ class Process {
 
  private:
   PROCESS_INFORMATION info_{};
+};
+
+// Starts a command line as Windows starts one given to CreateProcess as it
+// stands, the way the list of installed programs starts an UninstallString:
+// the program found as Windows finds it (command_line_program_win32.h), the
+// line unchanged.  Throws when no program is found.
+std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine);
+
+// A command line started as 64-bit Windows' own programs start one (the list of
+// installed programs, the program that starts screensavers): by
+// system_launcher.exe (SYSTEM_LAUNCHER_EXE), a 64-bit program in both builds,
+// with CreateProcess and the line unchanged.  A 32-bit test sees the system
+// folder redirected; the launcher sees it as those programs do.
+class SystemStart {
+ public:
+  explicit SystemStart(const std::string& commandLine);
+  // The started program's process id; 0 when it could not be started.
+  DWORD Id() const { return id_; }
+  // CreateProcess's error when it could not (2: no such file), else 0.
+  DWORD StartError() const { return error_; }
+  // The started program's exit code once it has ended within timeout; -1 when
+  // it is still running.
+  int WaitExit(std::chrono::milliseconds timeout) { return launcher_->WaitExit(timeout); }
+
+ private:
+  std::unique_ptr<Process> launcher_;
+  DWORD id_ = 0;
+  DWORD error_ = 0;
 };
 
 // The top-level windows of a process, the visible ones first.
@@ -89,6 +122,15 @@ bool PressButton(const MessageBox& box, const std::string& caption);
 
 // A picture of the whole screen, through GDI.
 Bitmap CaptureScreen();
+// Colours within 12 of each other in every channel.
+bool NearColour(Color a, Color b);
+// Waits until a slide of one colour, width x height pixels, stands whole in the
+// middle of the screen on black: its centre and the pixels just inside its four
+// corners in the colour, black just outside it and in the screen's corner.  The
+// last picture taken is left in *screen when given.  True when it came within
+// timeout.
+bool WaitForCentredSlide(Color colour, int width, int height, std::chrono::milliseconds timeout,
+                         Bitmap* screen = nullptr);
 // Writes a 24-bit BMP file (for looking at a failure, or at the show).
 void SaveBitmap(const Bitmap& bitmap, const std::string& path);
 

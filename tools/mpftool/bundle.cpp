@@ -3,7 +3,6 @@
 //
 // The folder is filled under a temporary name beside OUTDIR and renamed at the
 // end, so OUTDIR is either missing (or empty, as it was) or complete.
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "engine/package/package_io.h"
 #include "engine/package/std_file_access.h"
+#include "shared/screensaver_name.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
 #include "tools/mpftool/package_report.h"
@@ -42,9 +42,6 @@ constexpr const char* kHelp =
     "  --installer EXE       the installer to ship as corvessa.exe (default: the\n"
     "                        one beside mpftool)\n";
 
-// Room for the system folder and ".scr" within the 260 characters of a path.
-constexpr size_t kMaxNameLength = 200;
-
 struct Options {
   std::string name, package, outdir, installText, engine, installer;
 };
@@ -73,43 +70,31 @@ Options Parse(const Args& args) {
   return o;
 }
 
-bool IsDeviceName(const std::string& name) {
-  std::string upper;
-  for (const char c : name) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  static const std::array<const char*, 4> plain = {"CON", "PRN", "AUX", "NUL"};
-  for (const char* d : plain) {
-    if (upper == d) return true;
-  }
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-         upper[3] <= '9';
-}
-
 // The name as setup.inf will carry it, blanks at the ends dropped; or
-// UsageError saying why it cannot name a screensaver.
+// UsageError saying why it cannot name a screensaver.  The rule is the
+// installer's own (shared/screensaver_name.h): what bundle lets through installs.
 std::string CheckedName(const std::string& given) {
   const size_t first = given.find_first_not_of(' ');
   const std::string name =
       first == std::string::npos ? "" : given.substr(first, given.find_last_not_of(' ') - first + 1);
-  if (name.empty()) throw cli::UsageError("bundle: the screensaver name is empty");
-  if (name.size() > kMaxNameLength) {
-    throw cli::UsageError("bundle: the screensaver name is longer than " + std::to_string(kMaxNameLength) +
-                          " characters");
-  }
-  for (const char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == 127) throw cli::UsageError("bundle: the screensaver name holds a control character");
-    if (std::string_view("<>:\"/\\|?*").find(ch) != std::string_view::npos) {
-      throw cli::UsageError(std::string("bundle: the screensaver name holds '") + ch +
+  const NameCheck check = CheckNameRule(name, LeadBytes());
+  switch (check.fault) {
+    case NameFault::None: return name;
+    case NameFault::Empty: throw cli::UsageError("bundle: the screensaver name is empty");
+    case NameFault::TooLong:
+      throw cli::UsageError("bundle: the screensaver name is longer than " + std::to_string(kMaxScreensaverNameLength) +
+                            " characters");
+    case NameFault::ControlCharacter: throw cli::UsageError("bundle: the screensaver name holds a control character");
+    case NameFault::ForbiddenCharacter:
+      throw cli::UsageError(std::string("bundle: the screensaver name holds '") + check.character +
                             "', which Windows file names cannot hold");
-    }
-    if (ch == '.') {
+    case NameFault::Dot:
       throw cli::UsageError(
           "bundle: the screensaver name holds '.'; the screensaver would look for its package under the name "
           "before the first dot and not find it");
-    }
+    case NameFault::DeviceName: throw cli::UsageError("bundle: '" + name + "' names a device on Windows, not a file");
   }
-  if (IsDeviceName(name)) throw cli::UsageError("bundle: '" + name + "' names a device on Windows, not a file");
-  return name;
+  throw cli::UsageError("bundle: the screensaver name cannot be used");
 }
 
 std::string Trimmed(std::string path) {
