@@ -186,6 +186,8 @@ bool OpenPackageForShow() {
 }
 
 int RunFullScreenShow() {
+  // Every floating-point exception masked, as in the preview; the function says why.
+  MaskFloatingPointExceptions();
   FineTimerResolution timerResolution;
   FullScreenWindow window;
   if (!window.Form().FormCreate()) return 1;
