@@ -18,7 +18,7 @@
 // keeps the frames on successive refreshes even where the display runs a little
 // faster than its reported rate (59.94 Hz is reported as 59): counted from the
 // release, the few hundred microseconds of each wait would add up, push every
-// later frame further past its refresh, and skip a refresh every dozen frames.
+// later frame further past its refresh, and skip a refresh every 16 frames or so.
 //
 // Composition can be switched on and off while the show runs (a theme change, a
 // full-screen program, a remote session), so the pacer asks again at each
