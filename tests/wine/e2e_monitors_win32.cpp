@@ -63,23 +63,22 @@ struct Layout {
   std::vector<RECT> others;
 };
 
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoA(monitor, &info);
+  auto* layout = reinterpret_cast<Layout*>(param);
+  if (info.dwFlags & MONITORINFOF_PRIMARY) {
+    layout->primary = info.rcMonitor;
+  } else {
+    layout->others.push_back(info.rcMonitor);
+  }
+  return TRUE;
+}
+
 Layout MonitorLayout() {
   Layout layout;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM param) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoA(monitor, &info);
-        auto* l = reinterpret_cast<Layout*>(param);
-        if (info.dwFlags & MONITORINFOF_PRIMARY) {
-          l->primary = info.rcMonitor;
-        } else {
-          l->others.push_back(info.rcMonitor);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&layout));
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&layout));
   return layout;
 }
 

@@ -10,6 +10,9 @@ add_library(prompt_password_cpl SHARED ${CMAKE_CURRENT_LIST_DIR}/prompt_password
 set_target_properties(prompt_password_cpl PROPERTIES PREFIX "" OUTPUT_NAME PASSWORD SUFFIX .CPL
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/prompt-password
                       ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/prompt-password)
+# Its verifier by plain name, as the system's library exports it (MinGW's i686
+# linker would add "@4").
+target_link_options(prompt_password_cpl PRIVATE -Wl,--kill-at)
 
 add_executable(e2e_monitors ${CMAKE_CURRENT_LIST_DIR}/e2e_monitors_win32.cpp)
 target_link_libraries(e2e_monitors PRIVATE pavonix_e2e_support)
