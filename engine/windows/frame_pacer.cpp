@@ -1,7 +1,5 @@
 #include "engine/windows/frame_pacer.h"
 
-#include <utility>
-
 namespace pavonix {
 
 namespace {
@@ -10,25 +8,34 @@ constexpr int32_t kUnknownRefreshHz = 60;
 
 }  // namespace
 
-FramePacer::FramePacer(PacingClock& clock, int32_t refreshHz, std::function<bool()> waitForRefresh)
-    : clock_(clock),
-      interval_(1000000 / (refreshHz > 1 ? refreshHz : kUnknownRefreshHz)),
-      waitForRefresh_(std::move(waitForRefresh)) {}
+FramePacer::FramePacer(PacingClock& clock, int32_t refreshHz, Compositor* compositor)
+    : clock_(clock), interval_(1000000 / (refreshHz > 1 ? refreshHz : kUnknownRefreshHz)), compositor_(compositor) {}
 
 void FramePacer::BeforeFrame() {
-  if (!anyFrame_) return;
-  const int64_t elapsed = clock_.NowMicroseconds() - lastFrame_;
-  if (elapsed >= interval_) return;
-  // The compositor knows when the refresh really comes: once it has shown the
-  // next one, the previous frame has been on the screen.  Without it, the clock.
-  if (waitForRefresh_ && waitForRefresh_()) return;
+  const int64_t now = clock_.NowMicroseconds();
+  const int64_t sincePrevious = now - lastFrame_;
+  if (!anyFrame_ || sincePrevious >= kNewTransitionGapUs || framesSinceAsked_ >= kFramesPerTransition) {
+    composed_ = compositor_ != nullptr && compositor_->Enabled();
+    framesSinceAsked_ = 0;
+  }
+  ++framesSinceAsked_;
+  if (!anyFrame_ || sincePrevious >= interval_) {
+    // The first frame, or one after a pause of a refresh or more: it goes at once.
+    lastFrame_ = now;
+    anyFrame_ = true;
+    return;
+  }
+  int64_t refresh = -1;
+  if (composed_) {
+    compositor_->WaitForRefresh();
+    const int64_t flushed = clock_.NowMicroseconds();
+    // A flush that had to wait ended at a refresh; one that came back at once
+    // tells nothing.
+    if (flushed - now >= interval_ / 8) refresh = flushed;
+  }
   const int64_t left = interval_ - (clock_.NowMicroseconds() - lastFrame_);
   if (left > 0) clock_.SleepMicroseconds(left);
-}
-
-void FramePacer::AfterFrame() {
-  lastFrame_ = clock_.NowMicroseconds();
-  anyFrame_ = true;
+  lastFrame_ = refresh >= 0 ? refresh : clock_.NowMicroseconds();
 }
 
 }  // namespace pavonix

@@ -14,6 +14,25 @@ constexpr int32_t kPauseAfterFirstTrackMs = 1000;
 
 }  // namespace
 
+std::vector<TRect> MonitorCovers(const std::vector<TRect>& monitors, const TRect& primary) {
+  std::vector<TRect> covers;
+  const auto add = [&covers](const TRect& r) {
+    if (!r.IsEmpty()) covers.push_back(r);
+  };
+  for (const TRect& m : monitors) {
+    const TRect common = IntersectRect(m, primary);
+    if (common.IsEmpty()) {
+      add(m);
+      continue;
+    }
+    add({m.Left, m.Top, m.Right, common.Top});
+    add({m.Left, common.Bottom, m.Right, m.Bottom});
+    add({m.Left, common.Top, common.Left, common.Bottom});
+    add({common.Right, common.Top, m.Right, common.Bottom});
+  }
+  return covers;
+}
+
 TfrmFullScreen::TfrmFullScreen(ShowHost& host, PasswordSystem& passwords, const PackageHeader& header,
                                ShowMusic* music)
     : host_(host), passwords_(passwords), header_(header), music_(music) {}

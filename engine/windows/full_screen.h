@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/graphics/geometry.h"
 #include "engine/package/mpf_format.h"
@@ -35,7 +36,8 @@ class ShowHost {
   virtual ~ShowHost() = default;
   // Reads the package beside the engine; false when there is none.
   virtual bool OpenPackage() = 0;
-  // Places the window at (0, 0) with the primary screen's size.
+  // Places the window at (0, 0) with the primary screen's size, and covers every
+  // other monitor in black (MonitorCovers).
   virtual void CoverScreen() = 0;
   virtual void SetScreensaverRunning(bool running) = 0;
   virtual void ShowCursor(bool show) = 0;
@@ -46,6 +48,14 @@ class ShowHost {
   // Asks the window to close; its close handler follows.
   virtual void CloseWindow() = 0;
 };
+
+// What the show must cover besides its own window: the parts of the monitors
+// that lie outside primary, the show window's rectangle on the primary monitor.
+// Each monitor is cut around primary into at most four bands (above, below, left,
+// right); a monitor inside primary (a clone) needs nothing.  The rectangles are in
+// the same coordinates as the monitors, where the primary monitor's top-left
+// corner is (0, 0) and the others may lie at negative coordinates.
+std::vector<TRect> MonitorCovers(const std::vector<TRect>& monitors, const TRect& primary);
 
 // Set while an end-of-show request is handled, that is while the system's
 // password prompt may cover part of the show.

@@ -10,6 +10,7 @@
 #include "engine/startup/os_version.h"
 #include "engine/transitions/slide_thread.h"
 #include "engine/windows/full_screen.h"
+#include "engine/windows/full_screen_covers_win32.h"
 #include "engine/windows/music_win32.h"
 #include "engine/windows/password_win32.h"
 #include "engine/windows/slide_surface_win32.h"
@@ -57,6 +58,7 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
 
   void Show() {
     ShowWindow(Handle(), SW_SHOW);
+    covers_.Show();
     SetForegroundWindow(Handle());
     UpdateWindow(Handle());
     form_->FormShow();
@@ -66,8 +68,10 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
   // ShowHost
   bool OpenPackage() override { return OpenPackageForShow(); }
   void CoverScreen() override {
-    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                 SWP_NOACTIVATE);
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, width, height, SWP_NOACTIVATE);
+    covers_.Cover(Handle(), TRect{0, 0, width, height});
   }
   void SetScreensaverRunning(bool running) override {
     UINT previous = 0;
@@ -150,6 +154,8 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
   }
 
   Win32PasswordSystem passwords_;
+  // The other monitors; they go with this window.
+  MonitorCoverWindows covers_;
   std::unique_ptr<ShowMusicWin32> music_;
   std::unique_ptr<SlideSurface> surface_;
   std::unique_ptr<TfrmFullScreen> form_;
@@ -180,6 +186,8 @@ bool OpenPackageForShow() {
 }
 
 int RunFullScreenShow() {
+  // Every floating-point exception masked, as in the preview; the function says why.
+  MaskFloatingPointExceptions();
   FineTimerResolution timerResolution;
   FullScreenWindow window;
   if (!window.Form().FormCreate()) return 1;

@@ -26,24 +26,31 @@ class QpcClock final : public PacingClock {
   LARGE_INTEGER frequency_;
 };
 
-// DwmFlush where desktop composition is on (Vista and later); dwmapi.dll is
-// looked up at run time so that older systems run.
-std::function<bool()> CompositorWait() {
-  const HMODULE dwm = LoadLibraryA("dwmapi.dll");
-  if (dwm == nullptr) return {};
+// The desktop compositor of Vista and later.  dwmapi.dll is looked up at run time
+// so that older systems run; where it is missing, the desktop is never composed.
+class DwmCompositor final : public Compositor {
+ public:
+  DwmCompositor() : library_(LoadLibraryA("dwmapi.dll")) {
+    if (!library_) return;
+    isEnabled_ = reinterpret_cast<IsEnabledFn>(
+        reinterpret_cast<void*>(GetProcAddress(library_.Get(), "DwmIsCompositionEnabled")));
+    flush_ = reinterpret_cast<FlushFn>(reinterpret_cast<void*>(GetProcAddress(library_.Get(), "DwmFlush")));
+  }
+  bool Enabled() override {
+    BOOL enabled = FALSE;
+    return isEnabled_ != nullptr && flush_ != nullptr && SUCCEEDED(isEnabled_(&enabled)) && enabled;
+  }
+  void WaitForRefresh() override {
+    if (flush_ != nullptr) flush_();
+  }
+
+ private:
   using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
   using FlushFn = HRESULT(WINAPI*)();
-  const auto isEnabled =
-      reinterpret_cast<IsEnabledFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
-  const auto flush = reinterpret_cast<FlushFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmFlush")));
-  BOOL enabled = FALSE;
-  if (isEnabled == nullptr || flush == nullptr || FAILED(isEnabled(&enabled)) || !enabled) {
-    FreeLibrary(dwm);
-    return {};
-  }
-  // The library stays loaded for the life of the process.
-  return [flush] { return SUCCEEDED(flush()); };
-}
+  ui::Library library_;
+  IsEnabledFn isEnabled_ = nullptr;
+  FlushFn flush_ = nullptr;
+};
 
 }  // namespace
 
@@ -82,7 +89,8 @@ WindowPresenter::WindowPresenter(HWND window, Canvas& canvas, Pacing pacing) : w
   }
   clock_ = std::make_unique<QpcClock>();
   if (pacing == Pacing::ToDisplay) {
-    pacer_ = std::make_unique<FramePacer>(*clock_, DisplayRefreshRate(window), CompositorWait());
+    compositor_ = std::make_unique<DwmCompositor>();
+    pacer_ = std::make_unique<FramePacer>(*clock_, DisplayRefreshRate(window), compositor_.get());
   }
 }
 
@@ -109,7 +117,6 @@ void WindowPresenter::Present(const TRect& changed) {
     }
     GdiFlush();
   }
-  if (pacer_) pacer_->AfterFrame();
 }
 
 void WindowPresenter::Repaint(HDC dc, const RECT& area) {

@@ -50,6 +50,7 @@ class WindowPresenter final : public Presenter {
   HDC memory_ = nullptr;
   HGDIOBJ oldBitmap_ = nullptr;
   std::unique_ptr<PacingClock> clock_;
+  std::unique_ptr<Compositor> compositor_;
   std::unique_ptr<FramePacer> pacer_;
 };
 

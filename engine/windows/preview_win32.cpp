@@ -11,10 +11,6 @@
 #include "engine/windows/slide_surface_win32.h"
 #include "engine/windows/ui_window_win32.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <xmmintrin.h>
-#endif
-
 namespace pavonix {
 namespace {
 
@@ -24,28 +20,6 @@ std::atomic<int32_t> FitToRect{0};
 constexpr UINT_PTR kParentWatch = 1;
 // The preview ends within a second after its area has gone.
 constexpr UINT kParentWatchMs = 500;
-
-#if defined(__x86_64__) || defined(__i386__)
-// MXCSR exists only on processors with SSE, which every x86_64 has; a 32-bit
-// build asks the processor first.
-__attribute__((target("sse"))) void MaskSseExceptions() { _mm_setcsr(_mm_getcsr() | 0x1F80); }
-#endif
-
-// All floating-point exceptions masked: a fault in the slide thread's arithmetic
-// gives an infinite or undefined value instead of an error.  The x87 word 0x133F
-// (every exception masked, 64-bit precision, rounding to nearest) and, where the
-// arithmetic runs in SSE registers, MXCSR.
-void MaskFloatingPointExceptions() {
-#if defined(__x86_64__) || defined(__i386__)
-  const uint16_t x87 = 0x133F;
-  __asm__ volatile("fldcw %0" : : "m"(x87));
-#if defined(__x86_64__)
-  MaskSseExceptions();
-#else
-  if (__builtin_cpu_supports("sse")) MaskSseExceptions();
-#endif
-#endif
-}
 
 class PreviewWindow final : public ui::Window {
  public:
@@ -74,10 +48,7 @@ class PreviewWindow final : public ui::Window {
   void FormShow() {
     if (FThread != nullptr || width_ <= 0 || height_ <= 0) return;
     surface_ = std::make_unique<SlideSurface>(Handle(), width_, height_);
-    FThread = surface_->StartThread([] { return FitToRect.load(); }, [] {
-      MaskFloatingPointExceptions();
-      RaiseSlideThreadPriority();
-    });
+    FThread = surface_->StartThread([] { return FitToRect.load(); }, [] { RaiseSlideThreadPriority(); });
   }
 
  private:

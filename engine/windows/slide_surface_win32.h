@@ -21,7 +21,7 @@ class SlideSurface {
 
   // Starts the slideshow over (0, 0, width, height) of the canvas.  fitToRect is
   // the process-wide flag the thread reads in every pass; threadStart runs on
-  // the slide thread before its first pass.
+  // the slide thread before its first pass, after MaskFloatingPointExceptions.
   std::unique_ptr<ShowThread> StartThread(std::function<int32_t()> fitToRect, std::function<void()> threadStart);
 
   // WM_PAINT: the invalid area from the canvas.
@@ -33,6 +33,11 @@ class SlideSurface {
   Canvas canvas_;
   WindowPresenter presenter_;
 };
+
+// The floating-point environment of the show and the preview: every exception
+// masked, for the calling thread.  Both modes call it on their window's thread
+// before anything else runs, and the slide thread calls it before its first pass.
+void MaskFloatingPointExceptions();
 
 // WM_PAINT for a window whose surface may not exist yet: the surface paints, or
 // the area is filled black.

@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/windows/full_screen.h"
+
+namespace pavonix {
+
+// Rectangles in failure messages as (left, top, right, bottom).
+void PrintTo(const TRect& r, std::ostream* os) {
+  *os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+}
+
+}  // namespace pavonix
 
 namespace pavonix::test {
 namespace {
@@ -290,6 +300,38 @@ TEST_F(FullScreenTest, InputDuringThePromptOpensNoSecondPrompt) {
   EndRequestActive = 0;
   EXPECT_EQ(system.prompts, 0);
   EXPECT_TRUE(form.Running());
+}
+
+// The show window stays on the primary monitor; the rest of every other monitor
+// gets a black cover, and no cover reaches into the show window.
+TEST(MonitorCovers, EveryMonitorIsCoveredAroundTheShowWindow) {
+  const TRect primary{0, 0, 1024, 768};
+  struct Case {
+    const char* label;
+    std::vector<TRect> monitors;
+    std::vector<TRect> covers;
+  };
+  const Case cases[] = {
+      {"one monitor", {primary}, {}},
+      {"no monitor listed", {}, {}},
+      {"a second one on the right", {primary, {1024, 0, 1824, 600}}, {{1024, 0, 1824, 600}}},
+      {"a larger one on the left, at negative x", {{-1920, -200, 0, 880}, primary}, {{-1920, -200, 0, 880}}},
+      {"three in a row", {{-800, 0, 0, 600}, primary, {1024, 100, 2048, 868}},
+       {{-800, 0, 0, 600}, {1024, 100, 2048, 868}}},
+      {"a clone inside the primary", {primary, {0, 0, 800, 600}}, {}},
+      {"one that overlaps the primary's corner",
+       {primary, {512, 384, 1536, 1152}},
+       {{512, 768, 1536, 1152}, {1024, 384, 1536, 768}}},
+      {"one around the primary",
+       {{-100, -50, 1124, 818}},
+       {{-100, -50, 1124, 0}, {-100, 768, 1124, 818}, {-100, 0, 0, 768}, {1024, 0, 1124, 768}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<TRect> covers = MonitorCovers(c.monitors, primary);
+    EXPECT_EQ(covers, c.covers);
+    for (const TRect& r : covers) EXPECT_TRUE(IntersectRect(r, primary).IsEmpty());
+  }
 }
 
 TEST(ChangePassword, OnlyTheWindows9xFamilyChangesThePassword) {

@@ -312,6 +312,38 @@ bool WaitForCentredSlide(Color colour, int width, int height, std::chrono::milli
   return shown;
 }
 
+Bitmap CaptureScreenArea(int x, int y, int width, int height) {
+  Bitmap picture(width, height);
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, width, height, screen, x, y, SRCCOPY);
+  GdiFlush();
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(picture.Row(row), static_cast<uint8_t*>(bits) + picture.Stride() * static_cast<size_t>(row),
+                picture.Stride());
+  }
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return picture;
+}
+
+Bitmap CaptureVirtualScreen() {
+  return CaptureScreenArea(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
 void SaveBitmap(const Bitmap& bitmap, const std::string& path) {
   BITMAPFILEHEADER file{};
   BITMAPINFOHEADER header{};

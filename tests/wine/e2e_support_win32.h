@@ -131,6 +131,12 @@ bool NearColour(Color a, Color b);
 // timeout.
 bool WaitForCentredSlide(Color colour, int width, int height, std::chrono::milliseconds timeout,
                          Bitmap* screen = nullptr);
+// A picture of part of the screen, given in screen coordinates (which are
+// negative for a monitor left of or above the primary one).
+Bitmap CaptureScreenArea(int x, int y, int width, int height);
+// A picture of the whole virtual screen, every monitor: pixel (0, 0) is the
+// screen point (SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN).
+Bitmap CaptureVirtualScreen();
 // Writes a 24-bit BMP file (for looking at a failure, or at the show).
 void SaveBitmap(const Bitmap& bitmap, const std::string& path);
 
