@@ -333,7 +333,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
 
   void SetShield(bool shown) override {
     shieldIcon_.SetShown(shown);
-    for (const HWND button : {okBtn_, applyBtn_}) ui::SetButtonShield(button, shown);
+    for (const HWND button : {okBtn_, applyBtn_}) SetButtonShield(button, shown);
   }
 
   void ExecuteShell(ShellOwner owner, const std::string& operation, const std::string& file,

@@ -96,7 +96,10 @@ ElevatedRun RunSelfElevated(HWND owner, const std::string& parameters) {
   info.cbSize = sizeof info;
   // The shell shows no error box of its own: the caller reports the outcome.
   // The prompt itself is not an error box and always appears.
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI | SEE_MASK_CLASSNAME;
+  // Started as a program whatever its extension: screensaver files (".scr")
+  // have no "runas" verb of their own, and their "open" would start a show.
+  info.lpClass = "exefile";
   info.hwnd = owner;
   info.lpVerb = "runas";
   info.lpFile = self.data();
