@@ -117,17 +117,28 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   // ---- Building the dialog ----------------------------------------------------------
   // Every control with its place and font at 96 DPI, so that a change of DPI
   // lays the dialog out afresh from the same figures, however often it comes.
+  // Some controls size themselves when they are created, and a new layout keeps
+  // what they chose: spin arrows take a minimum width, an etched line its edges
+  // on both ends and exactly their height, at every DPI.
   struct Placed {
     HWND hwnd = nullptr;
     ui::Rect96 rect;
     ui::FontSpec font;
     bool fitToText = false;
+    SIZE added{0, 0};
+    int fixedHeight = 0;  // the etched line's
   };
 
   HWND Add(HWND parent, const char* cls, const std::string& text, DWORD style, const ui::Rect96& r, int controlId,
            const ui::FontSpec& font, DWORD exStyle = 0) {
     const HWND control = layout_->AddControl(parent, cls, text, style, r, controlId, font, exStyle);
-    placed_.push_back({control, r, font, false});
+    const RECT asked = layout_->ToPixels(r);
+    RECT made{};
+    GetWindowRect(control, &made);
+    const SIZE added{(made.right - made.left) - (asked.right - asked.left),
+                     (made.bottom - made.top) - (asked.bottom - asked.top)};
+    const bool etched = std::string(cls) == "STATIC" && (style & SS_TYPEMASK) == SS_ETCHEDHORZ;
+    placed_.push_back({control, r, font, false, added, etched ? static_cast<int>(made.bottom - made.top) : 0});
     return control;
   }
 
@@ -273,7 +284,8 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(kFormFont)), FALSE);
     for (const Placed& control : placed_) {
       const RECT r = layout_->ToPixels(control.rect);
-      SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+      const int height = control.fixedHeight != 0 ? control.fixedHeight : r.bottom - r.top + control.added.cy;
+      SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left + control.added.cx, height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(control.font)), FALSE);
       if (control.fitToText) FitToText(control.hwnd);
@@ -287,7 +299,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     shieldIcon_.SetDpi(dpi);
     SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
 
   // ---- SaverConfigView ----------------------------------------------------------------

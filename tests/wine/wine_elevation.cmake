@@ -1,7 +1,6 @@
 # The real pavonix.exe under User Account Control as far as Wine can show it
-# (a process with the limited token, a package that refuses writing), and the
-# settings dialog and the installer window at a change of DPI, driven by test
-# programs (tests/wine/e2e_elevation_*, e2e_dpi_change_*).
+# (a process with the limited token, a package that refuses writing), driven by
+# e2e_elevation (tests/wine/e2e_elevation_win32.cpp).
 add_executable(e2e_elevation ${CMAKE_CURRENT_LIST_DIR}/e2e_elevation_win32.cpp)
 target_link_libraries(e2e_elevation PRIVATE pavonix_e2e_support advapi32)
 add_dependencies(e2e_elevation pavonix)
