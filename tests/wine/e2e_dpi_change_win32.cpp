@@ -62,15 +62,14 @@ SIZE ClientSize(HWND window) {
 }
 
 // Every descendant's place, by the handle.
+BOOL CALLBACK AddPlace(HWND child, LPARAM places) {
+  (*reinterpret_cast<std::map<HWND, Box>*>(places))[child] = InParent(child);
+  return TRUE;
+}
+
 std::map<HWND, Box> Places(HWND top) {
   std::map<HWND, Box> places;
-  EnumChildWindows(
-      top,
-      [](HWND child, LPARAM data) {
-        (*reinterpret_cast<std::map<HWND, Box>*>(data))[child] = InParent(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&places));
+  EnumChildWindows(top, AddPlace, reinterpret_cast<LPARAM>(&places));
   return places;
 }
 
