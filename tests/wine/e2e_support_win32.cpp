@@ -146,20 +146,40 @@ void Process::Kill() {
   WaitForSingleObject(info_.hProcess, 5000);
 }
 
+namespace {
+
+// Window enumeration callbacks are named functions: on i686 they must be
+// __stdcall, which a lambda's conversion to a function pointer does not give.
+struct ProcessWindowSearch {
+  DWORD pid;
+  std::vector<HWND> visible, hidden;
+};
+
+BOOL CALLBACK CollectProcessWindow(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<ProcessWindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
+  return TRUE;
+}
+
+struct ControlIdSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindControlId(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<ControlIdSearch*>(param);
+  if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
 std::vector<HWND> WindowsOf(DWORD processId) {
-  struct Search {
-    DWORD pid;
-    std::vector<HWND> visible, hidden;
-  } search{processId, {}, {}};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ProcessWindowSearch search{processId, {}, {}};
+  EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));
   search.visible.insert(search.visible.end(), search.hidden.begin(), search.hidden.end());
   return search.visible;
 }
@@ -337,19 +357,8 @@ Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vecto
 }
 
 HWND DescendantWithId(HWND top, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      top,
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ControlIdSearch search{id, nullptr};
+  EnumChildWindows(top, FindControlId, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
