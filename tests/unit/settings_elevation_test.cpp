@@ -254,6 +254,8 @@ TEST(ElevatedWrite, RefusesEverythingButAnExactHandoverForItsOwnPackage) {
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 256",
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 000005 0 1",
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1e0",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5A 0 1",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1:",
   };
   for (const char* parameters : cases) {
     Engine engine;

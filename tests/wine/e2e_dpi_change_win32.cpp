@@ -155,6 +155,7 @@ TEST(DpiChange, TheSettingsDialogLaysItselfOutForTheNewDpi) {
   const Box labelBefore = InParent(control(id::LblInterval));
   const Box tabsBefore = InParent(control(id::PCConfig));
   const Box pageBefore = InParent(control(id::TSSettings));
+  const Box lineBefore = InParent(control(id::bvLine1));
 
   const Box suggested = SendDpiChanged(target.handle, dialog, 144, Scale(463, 144), Scale(351, 144));
   PumpMessages(300ms);
@@ -183,6 +184,11 @@ TEST(DpiChange, TheSettingsDialogLaysItselfOutForTheNewDpi) {
   EXPECT_EQ(InParent(control(id::rbSoundOff)), At(144, 7 + 317, 62 + 18, 73, 17));
   EXPECT_EQ(InParent(control(id::Label8)), At(144, 15, 179, 408, 53));
   EXPECT_EQ(InParent(control(id::Label1)), At(144, 78, 8, 275, 80));
+  // The etched line is as high as its two edges at every DPI: taller, it
+  // would show a dark row between them.
+  const Box line = InParent(control(id::bvLine1));
+  EXPECT_EQ(line.top, Scale(305, 144));
+  EXPECT_EQ(line.bottom - line.top, lineBefore.bottom - lineBefore.top);
   // A label sized to its text grows with its font.
   const Box label = InParent(control(id::LblInterval));
   EXPECT_EQ(label.left, Scale(8 + 15, 144));
