@@ -17,6 +17,7 @@
 #include "engine/settings/saver_config_shield_win32.h"
 #include "engine/version.h"
 #include "engine/windows/ui_controls_win32.h"
+#include "engine/windows/ui_dpi_win32.h"
 #include "engine/windows/ui_link_label_win32.h"
 #include "engine/windows/ui_skin_win32.h"
 #include "engine/windows/ui_window_win32.h"
@@ -42,7 +43,6 @@ const ui::FontSpec kBold{"Tahoma", 11, true};
 const ui::FontSpec kTabs{"Verdana", 11, true};
 const ui::FontSpec kTitle{"Trebuchet MS", 32, true};
 constexpr COLORREF kTitleColour = RGB(128, 128, 128);
-constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
@@ -117,9 +117,9 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   // ---- Building the dialog ----------------------------------------------------------
   // Every control with its place and font at 96 DPI, so that a change of DPI
   // lays the dialog out afresh from the same figures, however often it comes.
-  // Some controls size themselves when they are created, and a new layout keeps
-  // what they chose: spin arrows take a minimum width, an etched line its edges
-  // on both ends and exactly their height, at every DPI.
+  // What a control added to its size when it was created stays: spin arrows
+  // take a minimum width, an etched line its edges on both ends and exactly
+  // their height, at every DPI.
   struct Placed {
     HWND hwnd = nullptr;
     ui::Rect96 rect;
@@ -425,7 +425,8 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
       result = TRUE;
       return true;
     }
-    if (message == WM_DRAWITEM && (wParam == static_cast<WPARAM>(id::OKBtn) || wParam == static_cast<WPARAM>(id::ApplyBtn))) {
+    const bool shieldButton = wParam == static_cast<WPARAM>(id::OKBtn) || wParam == static_cast<WPARAM>(id::ApplyBtn);
+    if (message == WM_DRAWITEM && shieldButton) {
       // The skin draws these buttons itself, so the shield goes on top of its face.
       const bool drawn = skin_.HandleMessage(window, message, wParam, lParam, result);
       if (drawn) shieldIcon_.Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -489,7 +490,8 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
       case kSpinStep:
         SpinStep(wParam != 0);
         return 0;
-      case kDpiChanged:
+      case ui::kDpiChangedMessage:
+        if (!ready_) break;  // the layout is made for the window's DPI once it exists
         DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
       case WM_NEXTDLGCTL: {

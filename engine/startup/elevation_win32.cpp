@@ -114,7 +114,9 @@ ElevatedRun RunSelfElevated(HWND owner, const std::string& parameters) {
   if (!process) return {ElevatedRun::Outcome::Failed, 0, "the started program gave no process"};
   WaitForSingleObject(process.Get(), INFINITE);
   DWORD code = 1;
-  if (!GetExitCodeProcess(process.Get(), &code)) return {ElevatedRun::Outcome::Failed, 0, SystemMessage(GetLastError())};
+  if (!GetExitCodeProcess(process.Get(), &code)) {
+    return {ElevatedRun::Outcome::Failed, 0, SystemMessage(GetLastError())};
+  }
   return {ElevatedRun::Outcome::Finished, static_cast<int>(code), {}};
 }
 

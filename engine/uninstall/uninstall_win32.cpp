@@ -91,7 +91,7 @@ class Win32UninstallRights final : public UninstallRights {
     std::string parameters = ArgumentText(GetCommandLineA());
     if (!parameters.empty()) parameters += ' ';
     parameters += kElevatedRestartSwitch;
-    // No window of ours: the prompt comes to the front by itself.
+    // Uninstall mode has no window that could own the prompt.
     return RunSelfElevated(nullptr, parameters);
   }
 };

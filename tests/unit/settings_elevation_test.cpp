@@ -119,7 +119,8 @@ TEST(SettingsElevation, TheElevatedInstancesOutcomeDecidesWhatTheUserSees) {
       {"not opened there either", ElevatedRun::Outcome::Finished, kSettingsNotOpened,
        "Cannot open file C:\\Saver\\Ocean.mpf"},
       {"short write", ElevatedRun::Outcome::Finished, kSettingsWriteFailed, "Stream write error"},
-      {"refused the handover", ElevatedRun::Outcome::Finished, kSettingsRefused, "Cannot open file C:\\Saver\\Ocean.mpf"},
+      {"refused the handover", ElevatedRun::Outcome::Finished, kSettingsRefused,
+       "Cannot open file C:\\Saver\\Ocean.mpf"},
       {"crashed", ElevatedRun::Outcome::Finished, -1073741819, "Cannot open file C:\\Saver\\Ocean.mpf"},
       {"could not be started", ElevatedRun::Outcome::Failed, 0, "Cannot open file C:\\Saver\\Ocean.mpf"},
   };
