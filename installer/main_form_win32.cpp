@@ -15,7 +15,6 @@ constexpr int kClientWidth96 = 569;
 constexpr int kClientHeight96 = 333;
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr UINT kCloseTimerMs = 10;
-constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 
 // The window's fonts, in pixels at 96 DPI.
@@ -199,7 +198,7 @@ LRESULT MainFormWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == CORVESSA_ID_IMAGE_BG) return DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       if (wParam == CORVESSA_ID_BEVEL1) return DrawBevel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       break;
-    case kDpiChanged: DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case ui::kDpiChangedMessage: DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_DESTROY:
       // The main window: the program ends with it.
       PostQuitMessage(0);

@@ -1,5 +1,7 @@
 #include "engine/settings/saver_config.h"
 
+#include "engine/package/errors.h"
+#include "engine/settings/elevated_write.h"
 #include "engine/settings/integer_text.h"
 
 namespace pavonix {
@@ -14,11 +16,42 @@ std::string_view RadioName(ConfigRadio radio) {
   return {};
 }
 
+PackageWriteRights& PackageWriteRights::WithoutElevation() {
+  class None final : public PackageWriteRights {
+   public:
+    Elevation ProcessElevation() override { return Elevation::Unsupported; }
+    bool WriteDenied(const std::string&) override { return false; }
+    ElevatedRun WriteElevated(const std::string&, const PackageHeader&) override { return {}; }
+  };
+  static None none;
+  return none;
+}
+
 void TSaverConfigForm::FormCreate() {
   view_.SetSkinActive(true);
   view_.ShowSettingsTab();
   if (comm_.OpenPackage(enginePath_)) FillControls();
   view_.SetApplyEnabled(false);
+  if (comm_.HeaderRead() && NeedsElevatedWrite()) ShowShield();
+}
+
+bool TSaverConfigForm::NeedsElevatedWrite() {
+  return rights_.ProcessElevation() == Elevation::Limited && rights_.WriteDenied(comm_.PackagePath());
+}
+
+void TSaverConfigForm::ShowShield() {
+  shield_ = true;
+  view_.SetShield(true);
+}
+
+void TSaverConfigForm::WriteThroughElevatedInstance() {
+  const ElevatedRun run = rights_.WriteElevated(comm_.PackagePath(), comm_.Header());
+  if (run.outcome == ElevatedRun::Outcome::Finished) {
+    if (run.exitCode == kSettingsWritten) return;
+    if (run.exitCode == kSettingsWriteFailed) throw EWriteError();
+  }
+  // Declined, not started, or not opened there either: the package is as it was.
+  throw EFOpenError(comm_.PackagePath());
 }
 
 void TSaverConfigForm::FillControls() {
@@ -42,6 +75,13 @@ void TSaverConfigForm::ReadSettings() {
 void TSaverConfigForm::SaveSettings() {
   ReadSettings();
   if (!comm_.HeaderRead()) return;
+  // The shield promised the prompt; a package that has become unwritable since
+  // the dialog opened gets it now.
+  if (!shield_ && NeedsElevatedWrite()) ShowShield();
+  if (shield_) {
+    WriteThroughElevatedInstance();
+    return;
+  }
   comm_.SavePackageHeader();
 }
 

@@ -10,12 +10,20 @@
 //
 // Errors of the package and of the integer reading are raised to the caller;
 // the dialog shows them in the application-wide error box and goes on.
+//
+// A package in the system folder may be written only with administrator
+// rights.  Where the dialog lacks them and could get them (User Account
+// Control), OK and Apply carry the shield, and their write goes through an
+// instance of the engine started with those rights (PackageWriteRights,
+// elevated_write.h).  A user who declines the prompt gets the usual
+// "Cannot open file %s", and the package stays as it was.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "engine/package/saver_comm.h"
+#include "engine/startup/elevation.h"
 
 namespace pavonix {
 
@@ -49,6 +57,10 @@ class SaverConfigView {
   // Closes and destroys the dialog; as the main window its end ends the program.
   virtual void CloseForm() = 0;
 
+  // Shows or hides the shield on OK and Apply: pressing them asks for
+  // administrator rights.
+  virtual void SetShield(bool shown) = 0;
+
   // The shell's execute function; an empty parameters means none.  The outcome
   // is not reported.
   virtual void ExecuteShell(ShellOwner owner, const std::string& operation, const std::string& file,
@@ -64,14 +76,33 @@ struct ConfigTexts {
   static constexpr char kMailAddress[] = "support@example.org";
 };
 
+// Whether the dialog may write the package itself, and the write through an
+// instance of the engine that has administrator rights.
+class PackageWriteRights {
+ public:
+  virtual ~PackageWriteRights() = default;
+  virtual Elevation ProcessElevation() = 0;
+  // True only when opening the package for writing is refused for lack of
+  // rights (not when it is missing, busy or marked read-only).
+  virtual bool WriteDenied(const std::string& packagePath) = 0;
+  // Starts the engine with administrator rights and the handover of
+  // SettingsHandoverArguments for the header's three settings, and waits.
+  virtual ElevatedRun WriteElevated(const std::string& packagePath, const PackageHeader& header) = 0;
+
+  // A system without User Account Control: the dialog writes as it always has.
+  static PackageWriteRights& WithoutElevation();
+};
+
 class TSaverConfigForm {
  public:
   // comm: the process's package state; enginePath: the running engine file.
-  TSaverConfigForm(SaverConfigView& view, SaverComm& comm, std::string enginePath)
-      : view_(view), comm_(comm), enginePath_(std::move(enginePath)) {}
+  TSaverConfigForm(SaverConfigView& view, SaverComm& comm, std::string enginePath,
+                   PackageWriteRights& rights = PackageWriteRights::WithoutElevation())
+      : view_(view), comm_(comm), enginePath_(std::move(enginePath)), rights_(rights) {}
 
   // Switches the skin on, shows the settings tab, reads the package and fills
-  // the controls, and disables Apply.  A package that exists but cannot be read
+  // the controls, and disables Apply; OK and Apply get the shield when the
+  // package needs the elevated write.  A package that exists but cannot be read
   // raises "Cannot open file %s" after the skin and the tab; the controls then
   // keep their design values and Apply its design state (disabled).
   void FormCreate();
@@ -82,8 +113,14 @@ class TSaverConfigForm {
   void ReadSettings();
   // ReadSettings, then the header into the package file.  Only a header that
   // was read from the package is written back: one that was never read would
-  // put zeros over the package's counts and effect mask.
+  // put zeros over the package's counts and effect mask.  With the shield on,
+  // or once the package turns out to need it, the elevated instance writes;
+  // a declined prompt raises "Cannot open file %s", a short write "Stream
+  // write error".
   void SaveSettings();
+
+  // OK and Apply carry the shield.
+  bool Shielded() const { return shield_; }
 
   void OKBtnClick();
   void CancelBtnClick();
@@ -100,10 +137,17 @@ class TSaverConfigForm {
 
  private:
   void OpenWebPage();
+  // Without administrator rights, which the prompt could give, and refused the
+  // package for writing.
+  bool NeedsElevatedWrite();
+  void ShowShield();
+  void WriteThroughElevatedInstance();
 
   SaverConfigView& view_;
   SaverComm& comm_;
   std::string enginePath_;
+  PackageWriteRights& rights_;
+  bool shield_ = false;
 };
 
 }  // namespace pavonix

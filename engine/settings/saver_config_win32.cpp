@@ -7,13 +7,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/package/saver_comm.h"
 #include "engine/settings/about_logo_win32.h"
 #include "engine/settings/saver_config.h"
 #include "engine/settings/saver_config_ids.h"
+#include "engine/settings/saver_config_shield_win32.h"
 #include "engine/version.h"
 #include "engine/windows/ui_controls_win32.h"
+#include "engine/windows/ui_dpi_win32.h"
 #include "engine/windows/ui_link_label_win32.h"
 #include "engine/windows/ui_skin_win32.h"
 #include "engine/windows/ui_window_win32.h"
@@ -33,11 +37,14 @@ constexpr char kLegalNotice[] =
 constexpr char kLegalNoticeEnd[] = "For help and the newest version of the engine, please visit:";
 constexpr char kOwnership[] = "Copyright (C) the Pavonix authors.\r\nDistributed as is, without any warranty.";
 
+const ui::FontSpec kFormFont{"Arial", 12, false};
 const ui::FontSpec kText{"Tahoma", 11, false};
 const ui::FontSpec kBold{"Tahoma", 11, true};
 const ui::FontSpec kTabs{"Verdana", 11, true};
 const ui::FontSpec kTitle{"Trebuchet MS", 32, true};
 constexpr COLORREF kTitleColour = RGB(128, 128, 128);
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
 // One page of the tab control.  Its controls report to it, and it hands every
 // message to the dialog.
@@ -77,21 +84,21 @@ class TabSheet final : public ui::Window {
 
 class SaverConfigWindow final : public ui::Window, private SaverConfigView {
  public:
-  SaverConfigWindow() : form_(*this, ProcessSaverComm(), EngineFilePath()) {
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  SaverConfigWindow() : rights_(*this), form_(*this, ProcessSaverComm(), EngineFilePath(), rights_) {
     ClassSpec windowClass;
     windowClass.name = id::kWindowClass;
     windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
     CreateSpec spec;
-    spec.style = style;
-    spec.exStyle = WS_EX_CONTROLPARENT;
+    spec.style = kStyle;
+    spec.exStyle = kExStyle;
     spec.text = " Settings";
     spec.x = spec.y = 0;
     spec.width = spec.height = 100;
     Create(windowClass, spec);
 
     layout_ = std::make_unique<ui::Layout>(ui::WindowDpi(Handle()));
-    const SIZE size = layout_->WindowSizeFor(463, 351, style, WS_EX_CONTROLPARENT);
+    shieldIcon_.SetDpi(layout_->Dpi());
+    const SIZE size = layout_->WindowSizeFor(463, 351, kStyle, kExStyle);
     SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CreateControls();
     ui::CenterOnScreen(Handle());
@@ -108,16 +115,50 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
 
  private:
   // ---- Building the dialog ----------------------------------------------------------
+  // Every control with its place and font at 96 DPI, so that a change of DPI
+  // lays the dialog out afresh from the same figures, however often it comes.
+  // What a control added to its size when it was created stays: spin arrows
+  // take a minimum width, an etched line its edges on both ends and exactly
+  // their height, at every DPI.
+  struct Placed {
+    HWND hwnd = nullptr;
+    ui::Rect96 rect;
+    ui::FontSpec font;
+    bool fitToText = false;
+    SIZE added{0, 0};
+    int fixedHeight = 0;  // the etched line's
+  };
+
   HWND Add(HWND parent, const char* cls, const std::string& text, DWORD style, const ui::Rect96& r, int controlId,
            const ui::FontSpec& font, DWORD exStyle = 0) {
-    return layout_->AddControl(parent, cls, text, style, r, controlId, font, exStyle);
+    const HWND control = layout_->AddControl(parent, cls, text, style, r, controlId, font, exStyle);
+    const RECT asked = layout_->ToPixels(r);
+    RECT made{};
+    GetWindowRect(control, &made);
+    const SIZE added{(made.right - made.left) - (asked.right - asked.left),
+                     (made.bottom - made.top) - (asked.bottom - asked.top)};
+    const bool etched = std::string(cls) == "STATIC" && (style & SS_TYPEMASK) == SS_ETCHEDHORZ;
+    placed_.push_back({control, r, font, false, added, etched ? static_cast<int>(made.bottom - made.top) : 0});
+    return control;
   }
 
   // A label that takes the size of its text, as labels without a fixed size do.
   HWND AddAutoSized(HWND parent, const std::string& text, int x, int y, int controlId, const ui::FontSpec& font) {
     const HWND label = Add(parent, "STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, {x, y, 1, 1}, controlId, font);
+    placed_.back().fitToText = true;
     FitToText(label);
     return label;
+  }
+
+  // A link label, sized to its text.
+  void AddLink(ui::LinkLabel& link, HWND parent, const std::string& text, int x, int y, int controlId,
+               std::function<void()> onClick) {
+    const ui::Rect96 r{x, y, 1, 1};
+    link.Create(*layout_, parent, text, r, controlId, kText, std::move(onClick));
+    ui::FontSpec font = kText;
+    font.underline = true;  // as the link label makes it
+    placed_.push_back({link.Handle(), r, font, true});
+    FitToText(link.Handle());
   }
 
   // Sizes a label to its text, kept on the lines it was given.
@@ -140,7 +181,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     const HWND form = Handle();
-    SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font({"Arial", 12, false})), FALSE);
+    SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(kFormFont)), FALSE);
 
     pcConfig_ = Add(form, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS, {11, 8, 441, 293}, id::PCConfig, kTabs);
     TCITEMA item{};
@@ -154,10 +195,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     // the tab control clips itself against them; in the keyboard's order it
     // comes last, after the buttons, which as a cycle is: page control, the
     // page, OK, Cancel, Apply.
-    RECT page{};
-    GetClientRect(pcConfig_, &page);
-    TabCtrl_AdjustRect(pcConfig_, FALSE, &page);
-    MapWindowPoints(pcConfig_, form, reinterpret_cast<POINT*>(&page), 2);
+    const RECT page = PageRect();
     const auto handler = [this](HWND sheet, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
       return SheetMessage(sheet, m, w, l, r);
     };
@@ -211,9 +249,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
 
     Add(p, "STATIC", kLegalNotice, SS_LEFT | SS_NOPREFIX | WS_GROUP, {15, 179, 408, 53}, id::Label8, kText);
     AddAutoSized(p, kLegalNoticeEnd, 43, 218, id::Label7, kText);
-    label6_.Create(*layout_, p, ConfigTexts::kWebLabel, {187, 240, 1, 1}, id::Label6, kText,
-                   [this] { form_.Label6Click(); });
-    FitToText(label6_.Handle());
+    AddLink(label6_, p, ConfigTexts::kWebLabel, 187, 240, id::Label6, [this] { form_.Label6Click(); });
   }
 
   void CreateAboutPage(HWND p) {
@@ -222,15 +258,49 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
                   SS_LEFT | SS_NOPREFIX, {78, 8, 275, 80}, id::Label1, kTitle);
     AddAutoSized(p, ConfigTexts::kPlatforms, 80, 99, id::Label2, kText);
     AddAutoSized(p, kOwnership, 80, 126, id::Label3, kText);
-    label4_.Create(*layout_, p, ConfigTexts::kWebAddress, {80, 217, 1, 1}, id::Label4, kText,
-                   [this] { form_.Label4Click(); });
-    FitToText(label4_.Handle());
-    label5_.Create(*layout_, p, ConfigTexts::kMailAddress, {80, 233, 1, 1}, id::Label5, kText,
-                   [this] { form_.Label5Click(); });
-    FitToText(label5_.Handle());
+    AddLink(label4_, p, ConfigTexts::kWebAddress, 80, 217, id::Label4, [this] { form_.Label4Click(); });
+    AddLink(label5_, p, ConfigTexts::kMailAddress, 80, 233, id::Label5, [this] { form_.Label5Click(); });
   }
 
   static size_t Index(ConfigRadio radio) { return static_cast<size_t>(radio); }
+
+  // The tab control's display area in the dialog's client coordinates: where
+  // the pages lie.
+  RECT PageRect() const {
+    RECT page{};
+    GetClientRect(pcConfig_, &page);
+    TabCtrl_AdjustRect(pcConfig_, FALSE, &page);
+    MapWindowPoints(pcConfig_, Handle(), reinterpret_cast<POINT*>(&page), 2);
+    return page;
+  }
+
+  // ---- A change of DPI (the dialog moved to a monitor of another scale) -------------
+  // Every control goes to its place for the new DPI and takes the font made for
+  // it; the dialog takes the rectangle the system suggests.
+  void DpiChanged(UINT dpi, const RECT& suggested) {
+    // The old layout owns the fonts the controls still use: it goes only after
+    // each control has taken its new font.
+    const std::unique_ptr<ui::Layout> old = std::exchange(layout_, std::make_unique<ui::Layout>(dpi));
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(kFormFont)), FALSE);
+    for (const Placed& control : placed_) {
+      const RECT r = layout_->ToPixels(control.rect);
+      const int height = control.fixedHeight != 0 ? control.fixedHeight : r.bottom - r.top + control.added.cy;
+      SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left + control.added.cx, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(control.font)), FALSE);
+      if (control.fitToText) FitToText(control.hwnd);
+    }
+    // The tabs' height follows their font, and the pages follow the tabs.
+    const RECT page = PageRect();
+    for (const HWND sheet : {tsSettings_.Handle(), tsAbout_.Handle()}) {
+      SetWindowPos(sheet, nullptr, page.left, page.top, page.right - page.left, page.bottom - page.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    shieldIcon_.SetDpi(dpi);
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
 
   // ---- SaverConfigView ----------------------------------------------------------------
   void SetSkinActive(bool active) override {
@@ -272,6 +342,11 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   void SetApplyEnabled(bool enabled) override { EnableWindow(applyBtn_, enabled ? TRUE : FALSE); }
 
   void CloseForm() override { Close(); }
+
+  void SetShield(bool shown) override {
+    shieldIcon_.SetShown(shown);
+    for (const HWND button : {okBtn_, applyBtn_}) SetButtonShield(button, shown);
+  }
 
   void ExecuteShell(ShellOwner owner, const std::string& operation, const std::string& file,
                     const std::string& parameters) override {
@@ -350,6 +425,13 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
       result = TRUE;
       return true;
     }
+    const bool shieldButton = wParam == static_cast<WPARAM>(id::OKBtn) || wParam == static_cast<WPARAM>(id::ApplyBtn);
+    if (message == WM_DRAWITEM && shieldButton) {
+      // The skin draws these buttons itself, so the shield goes on top of its face.
+      const bool drawn = skin_.HandleMessage(window, message, wParam, lParam, result);
+      if (drawn) shieldIcon_.Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return drawn;
+    }
     return skin_.HandleMessage(window, message, wParam, lParam, result);
   }
 
@@ -408,6 +490,10 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
       case kSpinStep:
         SpinStep(wParam != 0);
         return 0;
+      case ui::kDpiChangedMessage:
+        if (!ready_) break;  // the layout is made for the window's DPI once it exists
+        DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
       case WM_NEXTDLGCTL: {
         const HWND next = lParam ? reinterpret_cast<HWND>(wParam)
                                  : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0 ? TRUE : FALSE);
@@ -439,8 +525,11 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     return DefaultProc(message, wParam, lParam);
   }
 
+  ElevatedPackageWriter rights_;
   TSaverConfigForm form_;
   std::unique_ptr<ui::Layout> layout_;
+  std::vector<Placed> placed_;
+  ShieldIcon shieldIcon_;
   ui::SkinData skin_;
   bool ready_ = false;
   bool spinErrorShown_ = false;

@@ -42,6 +42,28 @@ char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
+std::string ArgumentText(std::string_view commandLine) {
+  std::string program;
+  size_t pos = NextArgument(commandLine, 0, program);
+  while (pos < commandLine.size() && IsBlank(commandLine[pos])) ++pos;
+  return std::string(commandLine.substr(pos));
+}
+
+std::string QuoteArgument(const std::string& argument) {
+  bool blank = argument.empty();
+  for (const char c : argument) blank = blank || IsBlank(c);
+  return blank ? "\"" + argument + "\"" : argument;
+}
+
+std::string JoinArguments(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& argument : arguments) {
+    if (!line.empty()) line += ' ';
+    line += QuoteArgument(argument);
+  }
+  return line;
+}
+
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   std::vector<std::string> result;
   std::string argument;
@@ -105,10 +127,15 @@ StartupState ParseRunMode(const std::vector<std::string>& arguments) {
   // Upper-case the first argument, drop its first character whatever it is, and
   // look at the letter after it.
   const std::string& first = arguments[1];
+  if (first == kWriteSettingsSwitch) {
+    state.mode = RunMode::WriteSettings;
+    return state;
+  }
   const char letter = first.size() >= 2 ? UpperAscii(first[1]) : '\0';
   const bool hasSecond = arguments.size() >= 3;
   if (letter == 'U') {
     state.mode = RunMode::Uninstall;
+    for (size_t i = 2; i < arguments.size(); ++i) state.elevatedRestart |= arguments[i] == kElevatedRestartSwitch;
   } else if (letter == 'C') {
     state.mode = RunMode::Settings;
   } else if (letter == 'A' && hasSecond) {

@@ -17,7 +17,10 @@ struct ModeHandlers {
   std::function<int()> settingsDialog;
   std::function<int(int32_t parentWindow)> previewWindow;
   std::function<void(int32_t parentWindow)> changePassword;
-  std::function<void()> runUninstall;
+  // Returns the exit code; elevatedRestart as parsed.
+  std::function<int(bool elevatedRestart)> runUninstall;
+  // The elevated settings write; returns the exit code.
+  std::function<int()> writeSettings;
   // Brings back the window that was in front when a show started; not called
   // when the show window ended the process with a non-zero code.
   std::function<void()> restoreForeground;

@@ -4,7 +4,10 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "engine/package/saver_comm.h"
+#include "engine/settings/elevated_write.h"
 #include "engine/settings/saver_config_win32.h"
 #include "engine/startup/command_line.h"
 #include "engine/startup/dispatch.h"
@@ -26,7 +29,8 @@ void ReportUnhandled(const char* message) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace pavonix;
-  const StartupState state = ParseRunMode(SplitCommandLine(GetCommandLineA()));
+  const std::vector<std::string> arguments = SplitCommandLine(GetCommandLineA());
+  const StartupState state = ParseRunMode(arguments);
   const HWND previousForeground = state.mode == RunMode::Show ? GetForegroundWindow() : nullptr;
   ui::MakeProcessDpiAware();
 
@@ -35,7 +39,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   handlers.previewWindow = [](int32_t parent) { return RunPreview(parent); };
   handlers.changePassword = [](int32_t parent) { RunChangePassword(parent); };
   handlers.settingsDialog = [] { return RunSettingsDialog(); };
-  handlers.runUninstall = [] { RunUninstall(); };
+  handlers.runUninstall = [](bool elevatedRestart) { return RunUninstall(elevatedRestart); };
+  // No window and no message box: the settings dialog that started this
+  // instance reports the outcome from the exit code.
+  handlers.writeSettings = [&arguments] {
+    return RunWriteSettings(arguments, ProcessSaverComm(), EngineFilePath(), SystemLeadBytes());
+  };
   handlers.restoreForeground = [previousForeground] {
     if (previousForeground) SetForegroundWindow(previousForeground);
   };

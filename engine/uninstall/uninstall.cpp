@@ -61,12 +61,39 @@ void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageSte
   files.StartDeleteBatch(packageStem + ".scr", std::string(FolderPart(packageStem, lead)) + kBatchName);
 }
 
-void RunUninstall(const std::string& enginePath, UninstallServices& services) {
+bool RemovalNeedsElevation(const std::string& enginePath, UninstallServices& services) {
+  if (services.rights.ProcessElevation() != Elevation::Limited) return false;
+  const std::string stem = PackageStem(enginePath, services.lead);
+  const std::string baseName = EngineBaseName(enginePath, services.lead);
+  UninstallRights& rights = services.rights;
+  return (!baseName.empty() && rights.KeyChangeDenied(UninstallKeyPath(baseName))) ||
+         rights.FileChangeDenied(stem + ".mpf") ||
+         rights.FolderChangeDenied(std::string(FolderPart(stem, services.lead)));
+}
+
+int RunUninstall(const std::string& enginePath, UninstallServices& services, bool elevatedRestart) {
   const std::string stem = PackageStem(enginePath, services.lead);
   const std::string baseName = EngineBaseName(enginePath, services.lead);
   if (!services.files.FileExists(stem + ".mpf")) {
     services.dialogs.Show("Resource file not found!!!", MessageKind::Error, MessageButtons::Ok);
-    return;
+    return 0;
+  }
+  if (RemovalNeedsElevation(enginePath, services)) {
+    // The restarted instance asks its question and removes everything itself;
+    // this one only waits.  An instance that was restarted and still lacks the
+    // rights (User Account Control switched off for a standard user) must not
+    // restart again, nor report a removal it could not do.
+    if (!elevatedRestart) {
+      const ElevatedRun run = services.rights.RestartElevated();
+      switch (run.outcome) {
+        case ElevatedRun::Outcome::Finished: return run.exitCode;
+        case ElevatedRun::Outcome::Declined: break;
+        case ElevatedRun::Outcome::Failed:
+          throw EPavonixError("Cannot start the removal with administrator rights: " + run.error);
+      }
+    }
+    services.dialogs.Show(kNeedsAdministratorText, MessageKind::Error, MessageButtons::Ok);
+    return 1;
   }
   // An engine file name without a dot names no entry: its key path would be
   // the list of all uninstall entries.  Such an engine is treated as one whose
@@ -75,11 +102,12 @@ void RunUninstall(const std::string& enginePath, UninstallServices& services) {
   const std::string displayName = hasEntryName ? ReadUninstallDisplayName(services.registry, baseName) : "";
   if (services.dialogs.Show("Are you sure you want to remove the " + displayName + "?", MessageKind::Confirmation,
                             MessageButtons::YesNo) != MessageResult::Yes) {
-    return;
+    return 0;
   }
   if (hasEntryName) DeleteUninstallEntry(services.registry, baseName);
   services.dialogs.Show(displayName + " remove completed!!!", MessageKind::Information, MessageButtons::Ok);
   RemoveScreensaverFiles(services.files, stem, services.lead);
+  return 0;
 }
 
 }  // namespace pavonix

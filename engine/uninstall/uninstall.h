@@ -9,6 +9,12 @@
 //   package stem      the path without its last four characters (".scr")
 //   engine base name  the file name up to its first dot; it names the entry
 // so My.Saver.scr removes the entry "My" and the package My.Saver.mpf.
+//
+// The entry lies under HKEY_LOCAL_MACHINE and the files usually in the system
+// folder: under User Account Control only administrator rights may change
+// them.  An engine without them that would need them starts itself again with
+// them (UninstallRights) and hands the whole job to that instance, instead of
+// failing half-way or reporting success for what it could not remove.
 #pragma once
 
 #include <string>
@@ -16,6 +22,7 @@
 
 #include "engine/package/errors.h"
 #include "engine/package/path_rules.h"
+#include "engine/startup/elevation.h"
 #include "engine/windows/message_dialog.h"
 
 namespace pavonix {
@@ -59,12 +66,33 @@ class UninstallFiles {
   virtual void StartDeleteBatch(const std::string& target, const std::string& batchPath) = 0;
 };
 
+// What this process may change, and the start of an instance that may.
+class UninstallRights {
+ public:
+  virtual ~UninstallRights() = default;
+  virtual Elevation ProcessElevation() = 0;
+  // True only when access is refused for lack of rights; a key or file that is
+  // missing or busy is no matter of rights.
+  virtual bool KeyChangeDenied(const std::string& key) = 0;
+  virtual bool FileChangeDenied(const std::string& path) = 0;
+  // Creating files in the folder (the self-delete batch goes there).
+  virtual bool FolderChangeDenied(const std::string& folder) = 0;
+  // Starts the engine again with administrator rights, with the same arguments
+  // and kElevatedRestartSwitch after them, and waits for it to end.
+  virtual ElevatedRun RestartElevated() = 0;
+};
+
 struct UninstallServices {
   UninstallRegistry& registry;
   UninstallFiles& files;
   MessageDialogs& dialogs;
   const LeadBytes& lead;
+  UninstallRights& rights;
 };
+
+// The error box of an engine that may not remove the screensaver: shown when the
+// user declines the prompt, or when even the restarted instance lacks the rights.
+inline constexpr char kNeedsAdministratorText[] = "Removing the screensaver needs administrator rights!!!";
 
 // The key of the uninstall entry for an engine base name.
 std::string UninstallKeyPath(const std::string& engineBaseName);
@@ -85,7 +113,18 @@ void DeleteUninstallEntry(UninstallRegistry& registry, const std::string& engine
 // Deletes the package at once and leaves the screensaver file to the batch.
 void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageStem, const LeadBytes& lead);
 
-// The whole mode for the engine at enginePath.
-void RunUninstall(const std::string& enginePath, UninstallServices& services);
+// Whether removing the screensaver needs rights this process does not have: the
+// entry, the package or the folder refuses it.  Never on a system without User
+// Account Control, nor in a process that has administrator rights already.
+bool RemovalNeedsElevation(const std::string& enginePath, UninstallServices& services);
+
+// The whole mode for the engine at enginePath; returns the exit code.
+// elevatedRestart: this instance was started by RestartElevated.
+//
+// Where the removal needs rights the process does not have, the mode runs in an
+// instance started with them and ends with its exit code; when the user
+// declines the prompt, or the restarted instance still lacks the rights, it
+// shows kNeedsAdministratorText, changes nothing and returns 1.
+int RunUninstall(const std::string& enginePath, UninstallServices& services, bool elevatedRestart = false);
 
 }  // namespace pavonix

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/package/saver_comm.h"
+#include "engine/startup/command_line.h"
+#include "engine/startup/elevation_win32.h"
 #include "engine/uninstall/uninstall.h"
 #include "engine/windows/ui_handles_win32.h"
 #include "engine/windows/ui_message_dialog_win32.h"
@@ -75,14 +77,34 @@ class Win32UninstallFiles final : public UninstallFiles {
   }
 };
 
+class Win32UninstallRights final : public UninstallRights {
+ public:
+  Elevation ProcessElevation() override { return pavonix::ProcessElevation(); }
+  bool KeyChangeDenied(const std::string& key) override { return MachineKeyWriteDenied(key); }
+  bool FileChangeDenied(const std::string& path) override {
+    return FileWriteDenied(path) || FileDeleteDenied(path);
+  }
+  bool FolderChangeDenied(const std::string& folder) override { return FolderWriteDenied(folder); }
+  ElevatedRun RestartElevated() override {
+    // The arguments exactly as this instance got them; uninstall mode reads
+    // only the first, and the new instance finds the marker after it.
+    std::string parameters = ArgumentText(GetCommandLineA());
+    if (!parameters.empty()) parameters += ' ';
+    parameters += kElevatedRestartSwitch;
+    // Uninstall mode has no window that could own the prompt.
+    return RunSelfElevated(nullptr, parameters);
+  }
+};
+
 }  // namespace
 
-void RunUninstall() {
+int RunUninstall(bool elevatedRestart) {
   Win32UninstallRegistry registry;
   Win32UninstallFiles files;
   ui::Win32MessageDialogs dialogs;
-  UninstallServices services{registry, files, dialogs, SystemLeadBytes()};
-  RunUninstall(EngineFilePath(), services);
+  Win32UninstallRights rights;
+  UninstallServices services{registry, files, dialogs, SystemLeadBytes(), rights};
+  return RunUninstall(EngineFilePath(), services, elevatedRestart);
 }
 
 }  // namespace pavonix

@@ -4,9 +4,11 @@
 
 namespace pavonix {
 
-// Runs the mode for the running engine file.  Errors that it does not handle
-// (a DisplayName of another type, a batch that cannot be written) are raised
-// to the program body, which reports them and ends with exit code 1.
-void RunUninstall();
+// Runs the mode for the running engine file and returns the exit code;
+// elevatedRestart: this instance was started with administrator rights by
+// another one.  Errors that it does not handle (a DisplayName of another type,
+// a batch that cannot be written, a failed start of the elevated instance) are
+// raised to the program body, which reports them and ends with exit code 1.
+int RunUninstall(bool elevatedRestart);
 
 }  // namespace pavonix

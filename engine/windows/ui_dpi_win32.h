@@ -17,6 +17,11 @@ UINT WindowDpi(HWND hwnd);
 // The system DPI (96 at 100 %, 144 at 150 %).
 UINT SystemDpi();
 
+// WM_DPICHANGED (Windows 8.1 and later): a per-monitor aware window moved to a
+// monitor of another DPI.  HIWORD(wParam) is the new DPI, lParam the RECT the
+// system suggests for the window at that DPI.
+constexpr UINT kDpiChangedMessage = 0x02E0;
+
 // A length given at 96 DPI, at dpi: MulDiv(pixels, dpi, 96).
 inline int Scale(int pixels96, UINT dpi) { return MulDiv(pixels96, static_cast<int>(dpi), 96); }
 

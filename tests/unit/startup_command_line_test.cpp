@@ -91,7 +91,87 @@ TEST(ParseRunMode, CommandLinesGiveModesAndHandles) {
     const StartupState state = ParseRunMode(SplitCommandLine(c.line));
     EXPECT_EQ(state.mode, c.mode) << c.line;
     EXPECT_EQ(state.parentWindow, c.handle) << c.line;
+    EXPECT_FALSE(state.elevatedRestart) << c.line;
   }
+}
+
+TEST(ParseRunMode, TheEnginesOwnSwitchesAreMatchedWholeAndExactly) {
+  struct Case {
+    const char* line;
+    RunMode mode;
+    bool elevatedRestart;
+  };
+  const Case cases[] = {
+      // The elevated settings write, with or without a valid handover: the
+      // write itself refuses a bad one.
+      {"x.scr /pavonix:write-settings C:\\x.mpf 5 0 1", RunMode::WriteSettings, false},
+      {"x.scr /pavonix:write-settings", RunMode::WriteSettings, false},
+      {"x.scr \"/pavonix:write-settings\" a", RunMode::WriteSettings, false},
+      // Near misses keep the mode their first letter gives: a preview without a
+      // usable window (nothing starts), or a show without a second argument.
+      {"x.scr /PAVONIX:WRITE-SETTINGS C:\\x.mpf 5 0 1", RunMode::Preview, false},
+      {"x.scr /pavonix:write-settingsX C:\\x.mpf 5 0 1", RunMode::Preview, false},
+      {"x.scr -pavonix:write-settings C:\\x.mpf 5 0 1", RunMode::Preview, false},
+      {"x.scr /pavonix:write C:\\x.mpf", RunMode::Preview, false},
+      {"x.scr /pavonix:write-settings-", RunMode::Show, false},
+      {"x.scr C:\\x.mpf /pavonix:write-settings", RunMode::Show, false},
+      // The marker of a restarted uninstall, anywhere after /u.
+      {"x.scr /U /pavonix:elevated", RunMode::Uninstall, true},
+      {"x.scr /u extra /pavonix:elevated", RunMode::Uninstall, true},
+      {"x.scr /u /pavonix:elevatedX", RunMode::Uninstall, false},
+      {"x.scr /u /PAVONIX:ELEVATED", RunMode::Uninstall, false},
+      {"x.scr /u", RunMode::Uninstall, false},
+      // Only uninstall mode reads it.
+      {"x.scr /pavonix:elevated", RunMode::Show, false},
+      {"x.scr /s /pavonix:elevated", RunMode::Show, false},
+      {"x.scr /c /pavonix:elevated", RunMode::Settings, false},
+  };
+  for (const Case& c : cases) {
+    const StartupState state = ParseRunMode(SplitCommandLine(c.line));
+    EXPECT_EQ(state.mode, c.mode) << c.line;
+    EXPECT_EQ(state.elevatedRestart, c.elevatedRestart) << c.line;
+  }
+}
+
+TEST(ArgumentText, IsTheLineAfterTheProgramNameAsGiven) {
+  struct Case {
+    const char* line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"x.scr", ""},
+      {"x.scr /U", "/U"},
+      {"\"C:\\My Saver\\Ocean Waves.scr\" /U", "/U"},
+      {"C:\\windows\\Ocean Waves.scr /U", "Waves.scr /U"},  // unquoted: the name ends at the blank
+      {"x.scr   /u  \"a  b\"  ", "/u  \"a  b\"  "},
+      {"\"x.scr\"/c:12", ""},  // a quote does not end an argument: all of it is the name
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArgumentText(c.line), c.expected) << c.line;
+    // What the text splits into is what the whole line's arguments were.
+    Args whole = SplitCommandLine(c.line);
+    whole.erase(whole.begin());
+    Args tail = SplitCommandLine(std::string("p ") + c.expected);
+    tail.erase(tail.begin());
+    EXPECT_EQ(tail, whole) << c.line;
+  }
+}
+
+TEST(JoinArguments, QuotesWhatSplitCommandLineWouldCut) {
+  const Args cases[] = {
+      {"/pavonix:write-settings", "C:\\Program Files\\My Saver\\Ocean Waves.mpf", "65535", "1", "0"},
+      {"/u", "a\tb", "x"},
+      {"plain", "C:\\WINDOWS\\SYSTEM32\\OCEAN.MPF"},
+  };
+  for (const Args& arguments : cases) {
+    const std::string line = "x.scr " + JoinArguments(arguments);
+    Args expected = {"x.scr"};
+    expected.insert(expected.end(), arguments.begin(), arguments.end());
+    EXPECT_EQ(SplitCommandLine(line), expected) << line;
+  }
+  EXPECT_EQ(QuoteArgument("a b"), "\"a b\"");
+  EXPECT_EQ(QuoteArgument("ab"), "ab");
 }
 
 TEST(ClassifyOSVersion, FollowsTheVersionTable) {
@@ -119,7 +199,11 @@ TEST(Dispatch, StartsTheModesWorkAndReturnsItsExitCode) {
   h.settingsDialog = [&] { log += "settings;"; return 0; };
   h.previewWindow = [&](int32_t parent) { log += "preview " + std::to_string(parent) + ";"; return 0; };
   h.changePassword = [&](int32_t parent) { log += "password " + std::to_string(parent) + ";"; };
-  h.runUninstall = [&] { log += "uninstall;"; };
+  h.runUninstall = [&](bool restarted) {
+    log += restarted ? "uninstall restarted;" : "uninstall;";
+    return restarted ? 1 : 0;
+  };
+  h.writeSettings = [&] { log += "write settings;"; return 3; };
   h.restoreForeground = [&] { log += "foreground;"; };
 
   struct Case {
@@ -136,6 +220,8 @@ TEST(Dispatch, StartsTheModesWorkAndReturnsItsExitCode) {
       {{RunMode::ChangePassword, 7}, 0, "password 7;"},
       {{RunMode::ChangePassword, 0}, 0, ""},
       {{RunMode::Uninstall, 0}, 0, "uninstall;"},
+      {{RunMode::Uninstall, 0, true}, 1, "uninstall restarted;"},
+      {{RunMode::WriteSettings, 0}, 3, "write settings;"},
   };
   for (const Case& c : cases) {
     log.clear();

@@ -82,6 +82,25 @@ struct FakeDialogs final : MessageDialogs {
   MessageResult answer = MessageResult::Yes;
 };
 
+// The rights of the process: which changes the system refuses it, and what the
+// prompt of a restart with administrator rights brings.
+struct FakeRights final : UninstallRights {
+  explicit FakeRights(Log& l) : log(l) {}
+  Elevation ProcessElevation() override { return elevation; }
+  bool KeyChangeDenied(const std::string& key) override { return deniedKeys.count(key) > 0; }
+  bool FileChangeDenied(const std::string& path) override { return deniedFiles.count(path) > 0; }
+  bool FolderChangeDenied(const std::string& folder) override { return deniedFolders.count(folder) > 0; }
+  ElevatedRun RestartElevated() override {
+    log.push_back("restart elevated");
+    return prompt;
+  }
+  // A machine under User Account Control where nothing is refused.
+  Log& log;
+  Elevation elevation = Elevation::Limited;
+  std::set<std::string> deniedKeys, deniedFiles, deniedFolders;
+  ElevatedRun prompt{ElevatedRun::Outcome::Finished, 0, {}};
+};
+
 struct Machine {
   Machine() {
     registry.SetString(kRoot + "\\Ocean", "DisplayName", "Ocean Waves");
@@ -89,14 +108,32 @@ struct Machine {
     registry.SetString(kRoot + "\\Other", "DisplayName", "Other");
     files.files = {"C:\\WINDOWS\\SYSTEM\\Ocean.scr", "C:\\WINDOWS\\SYSTEM\\Ocean.mpf"};
   }
-  void Run(const std::string& engine = "C:\\WINDOWS\\SYSTEM\\Ocean.scr") { RunUninstall(engine, services); }
+  int Run(const std::string& engine = "C:\\WINDOWS\\SYSTEM\\Ocean.scr", bool restarted = false) {
+    return RunUninstall(engine, services, restarted);
+  }
+  // What a standard user meets in the system folder: the entry, the package
+  // and the folder all refuse changes.
+  void InSystemFolderWithoutRights() {
+    rights.deniedKeys = {kRoot + "\\Ocean"};
+    rights.deniedFiles = {"C:\\WINDOWS\\SYSTEM\\Ocean.mpf"};
+    rights.deniedFolders = {"C:\\WINDOWS\\SYSTEM\\"};
+  }
 
   Log log;
   FakeRegistry registry{log};
   FakeFiles files{log};
   FakeDialogs dialogs{log};
   LeadBytes lead;
-  UninstallServices services{registry, files, dialogs, lead};
+  FakeRights rights{log};
+  UninstallServices services{registry, files, dialogs, lead, rights};
+};
+
+const Log kRemovedHere = {
+    "Confirm [Yes/No] Are you sure you want to remove the Ocean Waves?",
+    "delete key " + kRoot + "\\Ocean",
+    "Information [OK] Ocean Waves remove completed!!!",
+    "delete file C:\\WINDOWS\\SYSTEM\\Ocean.mpf",
+    "batch C:\\WINDOWS\\SYSTEM\\Ocean.scr by C:\\WINDOWS\\SYSTEM\\TimeDel.bat",
 };
 
 TEST(Uninstall, AnsweredYesRemovesEntryThenTellsThenRemovesTheFiles) {
@@ -218,6 +255,114 @@ TEST(Uninstall, NamesAreCutByCharacterInDoubleByteCodePages) {
   FakeFiles files(m.log);
   RemoveScreensaverFiles(files, "C:\\" + hyo + "\\" + hyo, sjis);
   EXPECT_EQ(m.log.back(), "batch C:\\" + hyo + "\\" + hyo + ".scr by C:\\" + hyo + "\\TimeDel.bat");
+}
+
+TEST(UninstallElevation, WhichRefusalsRestartTheEngineWithAdministratorRights) {
+  struct Case {
+    const char* label;
+    Elevation elevation;
+    bool keyDenied, packageDenied, folderDenied;
+    bool restarts;
+  };
+  const Case cases[] = {
+      {"limited, the entry refuses", Elevation::Limited, true, false, false, true},
+      {"limited, the package refuses", Elevation::Limited, false, true, false, true},
+      {"limited, the folder refuses", Elevation::Limited, false, false, true, true},
+      {"limited, everything refuses", Elevation::Limited, true, true, true, true},
+      {"limited, nothing refuses", Elevation::Limited, false, false, false, false},
+      // With the rights already, or on a system without the prompt, the mode
+      // runs here as it always has.
+      {"elevated", Elevation::Elevated, true, true, true, false},
+      {"no User Account Control", Elevation::Unsupported, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.rights.elevation = c.elevation;
+    if (c.keyDenied) m.rights.deniedKeys.insert(kRoot + "\\Ocean");
+    if (c.packageDenied) m.rights.deniedFiles.insert("C:\\WINDOWS\\SYSTEM\\Ocean.mpf");
+    if (c.folderDenied) m.rights.deniedFolders.insert("C:\\WINDOWS\\SYSTEM\\");
+    m.rights.prompt = {ElevatedRun::Outcome::Finished, 0, {}};
+    const int code = m.Run();
+    EXPECT_EQ(code, 0) << c.label;
+    // A restart hands over the whole job: this instance asks nothing and
+    // removes nothing.
+    EXPECT_EQ(m.log, c.restarts ? Log{"restart elevated"} : kRemovedHere) << c.label;
+  }
+}
+
+TEST(UninstallElevation, TheRestartedInstancesExitCodeIsTheEngines) {
+  for (const int childCode : {0, 1, 7}) {
+    Machine m;
+    m.InSystemFolderWithoutRights();
+    m.rights.prompt = {ElevatedRun::Outcome::Finished, childCode, {}};
+    const auto keys = m.registry.keys;
+    EXPECT_EQ(m.Run(), childCode);
+    EXPECT_EQ(m.log, Log{"restart elevated"});
+    EXPECT_EQ(m.registry.keys, keys);
+    EXPECT_EQ(m.files.files.size(), 2u);
+  }
+}
+
+TEST(UninstallElevation, ADeclinedPromptSaysSoChangesNothingAndEndsWithOne) {
+  Machine m;
+  m.InSystemFolderWithoutRights();
+  m.rights.prompt = {ElevatedRun::Outcome::Declined, 0, {}};
+  const auto keys = m.registry.keys;
+  EXPECT_EQ(m.Run(), 1);
+  const Log expected = {"restart elevated", "Error [OK] Removing the screensaver needs administrator rights!!!"};
+  EXPECT_EQ(m.log, expected);
+  EXPECT_EQ(m.registry.keys, keys);
+  EXPECT_EQ(m.files.files.size(), 2u);
+}
+
+TEST(UninstallElevation, ARestartedInstanceWithoutTheRightsReportsNoFalseSuccess) {
+  // User Account Control switched off for a standard user: "runas" starts the
+  // engine without the rights.  It must neither restart again nor claim a
+  // removal that the system refused.
+  Machine m;
+  m.InSystemFolderWithoutRights();
+  const auto keys = m.registry.keys;
+  EXPECT_EQ(m.Run("C:\\WINDOWS\\SYSTEM\\Ocean.scr", true), 1);
+  EXPECT_EQ(m.log, Log{"Error [OK] Removing the screensaver needs administrator rights!!!"});
+  EXPECT_EQ(m.registry.keys, keys);
+  EXPECT_EQ(m.files.files.size(), 2u);
+
+  // A restarted instance that has the rights does the job.
+  Machine elevated;
+  elevated.InSystemFolderWithoutRights();
+  elevated.rights.elevation = Elevation::Elevated;
+  EXPECT_EQ(elevated.Run("C:\\WINDOWS\\SYSTEM\\Ocean.scr", true), 0);
+  EXPECT_EQ(elevated.log, kRemovedHere);
+}
+
+TEST(UninstallElevation, AStartThatFailsOtherwiseIsRaisedWithItsReason) {
+  Machine m;
+  m.InSystemFolderWithoutRights();
+  m.rights.prompt = {ElevatedRun::Outcome::Failed, 0, "The file cannot be found."};
+  try {
+    m.Run();
+    ADD_FAILURE() << "no error";
+  } catch (const EPavonixError& e) {
+    EXPECT_STREQ(e.what(), "Cannot start the removal with administrator rights: The file cannot be found.");
+  }
+  EXPECT_EQ(m.log, Log{"restart elevated"});
+}
+
+TEST(UninstallElevation, AMissingPackageIsReportedBeforeAnyPrompt) {
+  Machine m;
+  m.InSystemFolderWithoutRights();
+  m.files.files.erase("C:\\WINDOWS\\SYSTEM\\Ocean.mpf");
+  EXPECT_EQ(m.Run(), 0);
+  EXPECT_EQ(m.log, Log{"Error [OK] Resource file not found!!!"});
+}
+
+TEST(UninstallElevation, AnEngineNameWithoutADotAsksNothingOfTheListOfEntries) {
+  // Its key path would be the list itself, which no standard user may change.
+  Machine m;
+  m.files.files = {"C:\\Saver\\OceanXscr", "C:\\Saver\\Ocean.mpf"};
+  m.rights.deniedKeys = {kRoot, kRoot + "\\"};
+  EXPECT_EQ(m.Run("C:\\Saver\\OceanXscr"), 0);
+  EXPECT_EQ(m.log.front(), "Confirm [Yes/No] Are you sure you want to remove the ?");
 }
 
 }  // namespace
