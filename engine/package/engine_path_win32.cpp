@@ -21,4 +21,10 @@ std::string EngineFilePath() {
   }
 }
 
+std::string UserTemporaryFolder() {
+  char folder[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  return n > 0 && n < sizeof folder ? std::string(folder, n) : std::string();
+}
+
 }  // namespace pavonix

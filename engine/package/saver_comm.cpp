@@ -73,10 +73,16 @@ std::string SaverComm::ExtractSoundTrack(int32_t index) const {
   if (fileSize < 0 || !PayloadProblem(entry, fileSize).empty()) throw EReadError();
 
   const std::string soundPath = SoundFilePath(packagePath_, entry.Kind(), lead_);
-  const auto sound = files_.Create(soundPath);
+  std::string madePath = soundPath;
+  auto sound = files_.Create(soundPath);
+  if (!sound && !soundFallbackFolder_.empty()) {
+    madePath = IncludeTrailingBackslash(soundFallbackFolder_, lead_) + "mpfsound" +
+               std::string(SoundExtension(entry.Kind()));
+    sound = files_.Create(madePath);
+  }
   if (!sound) throw EFCreateError(soundPath);
   CopyPayload(*file, entry, *sound);
-  return soundPath;
+  return madePath;
 }
 
 bool SaverComm::SavePackageHeader() {

@@ -56,7 +56,8 @@ class SaverComm {
   // kind, replacing an earlier one, and returns that file's path.  An empty
   // track gives an empty file.  Raises "Stream read error" for an index outside
   // the directory or a payload outside the file (the sound file is then left as
-  // it was), "Cannot create file %s" when the sound file cannot be made, and
+  // it was), "Cannot create file %s" when the sound file can be made neither
+  // beside the package nor in the fallback folder (SetSoundFallbackFolder), and
   // "Stream write error" when the disk takes fewer bytes than the track has.
   std::string ExtractSoundTrack(int32_t index) const;
 
@@ -77,6 +78,12 @@ class SaverComm {
   // Bounds for decoding slides; the defaults suit the engine.
   void SetJpegLimits(const JpegLimits& limits) { jpegLimits_ = limits; }
 
+  // A folder of the user's own where ExtractSoundTrack writes the sound file
+  // when the package's folder takes no new file.  An installed screensaver lies
+  // in the system folder, which a show without administrator rights cannot
+  // write, and its music would otherwise stay silent.  Empty: no second place.
+  void SetSoundFallbackFolder(std::string folder) { soundFallbackFolder_ = std::move(folder); }
+
  private:
   FileAccess& files_;
   LeadBytes lead_;
@@ -86,6 +93,7 @@ class SaverComm {
   PackageHeader header_;
   bool headerRead_ = false;
   JpegLimits jpegLimits_;
+  std::string soundFallbackFolder_;
 };
 
 // The process's package state, over the platform's file access.
@@ -94,5 +102,9 @@ SaverComm& ProcessSaverComm();
 // The full path of the running program file (Windows build only): what the
 // windows hand to OpenPackage.
 std::string EngineFilePath();
+
+// The user's temporary folder, with its trailing backslash, or empty when the
+// system names none (Windows build only).
+std::string UserTemporaryFolder();
 
 }  // namespace pavonix

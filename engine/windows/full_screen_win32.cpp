@@ -188,6 +188,9 @@ bool OpenPackageForShow() {
 int RunFullScreenShow() {
   // Every floating-point exception masked, as in the preview; the function says why.
   MaskFloatingPointExceptions();
+  // Where the show may not write beside its package (the system folder, without
+  // administrator rights), its music goes through the user's own folder.
+  ProcessSaverComm().SetSoundFallbackFolder(UserTemporaryFolder());
   FineTimerResolution timerResolution;
   FullScreenWindow window;
   if (!window.Form().FormCreate()) return 1;

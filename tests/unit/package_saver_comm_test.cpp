@@ -323,6 +323,26 @@ TEST_F(ExtractSoundTrackTest, FailuresLeaveNoNameAndKeepTheLastGoodTrack) {
   EXPECT_EQ(files_.OpenHandles(), 0);
 }
 
+TEST_F(ExtractSoundTrackTest, GoesToTheFallbackFolderWhereThePackageFolderTakesNoFile) {
+  test::PackagePlan plan;
+  plan.sounds = {{0, Counting(300, 1)}, {2, Counting(50, 4)}};
+  Load(plan);
+  comm_.SetSoundFallbackFolder("C:\\Users\\Ann\\Temp");
+  // Beside the package while that works.
+  EXPECT_EQ(comm_.ExtractSoundTrack(1), "C:\\Saver\\mpfsound.mid");
+  EXPECT_FALSE(files_.File("C:\\Users\\Ann\\Temp\\mpfsound.mid"));
+  {
+    // Held open here, as a folder without write access refuses every new file.
+    const auto held = files_.OpenRead("C:\\Saver\\mpfsound.mid", FileShare::Read);
+    EXPECT_EQ(comm_.ExtractSoundTrack(1), "C:\\Users\\Ann\\Temp\\mpfsound.mid");
+    EXPECT_EQ(files_.File("C:\\Users\\Ann\\Temp\\mpfsound.mid"), Counting(50, 4));
+    // When neither place takes the file, the error names the package's folder.
+    const auto alsoHeld = files_.OpenRead("C:\\Users\\Ann\\Temp\\mpfsound.mid", FileShare::Read);
+    EXPECT_EQ(ErrorOf([&] { comm_.ExtractSoundTrack(1); }), "Cannot create file C:\\Saver\\mpfsound.mid");
+  }
+  EXPECT_EQ(files_.OpenHandles(), 0);
+}
+
 TEST(SavePackageHeader, RewritesOnlyTheHeader) {
   MemoryFileAccess files;
   test::PackagePlan plan;
