@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace pavonix::e2e {
 
@@ -106,6 +107,35 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     if (std::chrono::steady_clock::now() >= until) return false;
     PumpMessages(std::chrono::milliseconds(20));
   }
+}
+
+namespace {
+
+HICON MarkerIcon() {
+  const BYTE andMask[32 * 4] = {};
+  const BYTE xorMask[32 * 4] = {};
+  return CreateIcon(GetModuleHandleA(nullptr), 32, 32, 1, 1, andMask, xorMask);
+}
+
+HICON WindowSmallIcon(HWND window, bool& answered) {
+  DWORD_PTR icon = 0;
+  answered = SendMessageTimeoutA(window, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, 2000, &icon) != 0;
+  return reinterpret_cast<HICON>(icon);
+}
+
+}  // namespace
+
+bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout) {
+  static const HICON markers[2] = {MarkerIcon(), MarkerIcon()};
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  for (int round = 0; round < 2; ++round) {
+    bool answered = false;
+    const HICON marker = WindowSmallIcon(window, answered) == markers[0] ? markers[1] : markers[0];
+    if (!answered || !PostMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(marker))) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (!WaitUntil([&] { return WindowSmallIcon(window, answered) == marker && answered; }, left)) return false;
+  }
+  return true;
 }
 
 Process::Process(const std::string& commandLine) {
@@ -263,6 +293,53 @@ void SaveBitmap(const Bitmap& bitmap, const std::string& path) {
   bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&header), reinterpret_cast<uint8_t*>(&header) + sizeof header);
   bytes.insert(bytes.end(), bitmap.Data(), bitmap.Data() + bitmap.ByteSize());
   WriteFileBytes(path, bytes);
+}
+
+namespace {
+
+bool NearColour(Color a, Color b) {
+  auto d = [](uint8_t x, uint8_t y) { return x > y ? x - y : y - x; };
+  return d(a.R, b.R) <= 12 && d(a.G, b.G) <= 12 && d(a.B, b.B) <= 12;
+}
+
+bool SlideStandsOnBlack(const Bitmap& screen, Color colour, int width, int height) {
+  const int cx = screen.Width() / 2, cy = screen.Height() / 2;
+  // The slide covers cx - width / 2 to cx - width / 2 + width - 1, and so for y.
+  const int left = cx - width / 2, top = cy - height / 2;
+  const int right = left + width - 1, bottom = top + height - 1;
+  const std::pair<int, int> inside[] = {{cx, cy}, {left + 2, top + 2}, {right - 2, top + 2}, {left + 2, bottom - 2},
+                                        {right - 2, bottom - 2}};
+  const std::pair<int, int> outside[] = {{5, 5}, {right + 10, cy}, {cx, top - 10}};
+  for (const auto& [x, y] : inside) {
+    if (!NearColour(screen.Pixel(x, y), colour)) return false;
+  }
+  for (const auto& [x, y] : outside) {
+    if (x >= 0 && y >= 0 && x < screen.Width() && y < screen.Height() && !NearColour(screen.Pixel(x, y), Color{})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WaitForSlideOnBlack(Color colour, int width, int height, std::chrono::milliseconds timeout,
+                         Bitmap* lastCapture) {
+  Bitmap screen;
+  const bool shown = WaitUntil(
+      [&] {
+        screen = CaptureScreen();
+        return SlideStandsOnBlack(screen, colour, width, height);
+      },
+      timeout);
+  if (lastCapture != nullptr) *lastCapture = std::move(screen);
+  return shown;
+}
+
+std::string DescribePixel(const Bitmap& picture, int x, int y) {
+  if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return "outside the picture";
+  const Color c = picture.Pixel(x, y);
+  return "R " + std::to_string(c.R) + " G " + std::to_string(c.G) + " B " + std::to_string(c.B);
 }
 
 bool RegistryKeyExists(HKEY root, const std::string& key) {

@@ -42,6 +42,15 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void CopyFileOrFail(const std::string& from, const std::string& to);
 
+// Whether the thread of a window (of any process) has handled every message
+// posted to it before this call: posts a marker behind them, twice, and waits
+// up to timeout until the window has taken each.  A thread takes its posted
+// messages in order, so what was posted before, and what handling that posted in
+// turn, has then been handled.  False when the window is gone or did not answer.
+// The marker is a small icon of the window's (WM_SETICON, read back with a sent
+// WM_GETICON), which the default window procedure keeps.
+bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout);
+
 // Handles the test thread's own window messages for duration.
 void PumpMessages(std::chrono::milliseconds duration);
 // Polls condition every 20 ms, handling the test's window messages meanwhile,
@@ -91,6 +100,17 @@ bool PressButton(const MessageBox& box, const std::string& caption);
 Bitmap CaptureScreen();
 // Writes a 24-bit BMP file (for looking at a failure, or at the show).
 void SaveBitmap(const Bitmap& bitmap, const std::string& path);
+
+// The show's slide on the screen.  A slide of one colour, width x height, stands
+// whole and centred on black once its centre and the pixels just inside its
+// four corners have its colour (within 12 per channel: JPEG), and the pixels just
+// outside it and in the screen's corner are black.  Waits for that up to
+// timeout, capturing the screen meanwhile; lastCapture (when given) receives
+// the last picture taken, for a screenshot or a message.
+bool WaitForSlideOnBlack(Color colour, int width, int height, std::chrono::milliseconds timeout,
+                         Bitmap* lastCapture = nullptr);
+// "R r G g B b" of a pixel, for messages.
+std::string DescribePixel(const Bitmap& picture, int x, int y);
 
 // Registry and profile helpers; the key paths are under the given root.
 bool RegistryKeyExists(HKEY root, const std::string& key);
