@@ -194,8 +194,11 @@ TEST(Show, IgnoredMovesAndTheScreensaverCommandChangeNothing) {
 
 TEST(Show, EndsAtOnceInTheMiddleOfATransition) {
   // Two slides, no pause, and only region effects with 60 ms between frames: the
-  // show is always in the middle of a transition of 21 frames, 1.26 s at least.
-  // Ending "at once" means before that transition could have run to its end.
+  // slide thread is always in a transition of 21 frames, 1.26 s at least.  The
+  // key is posted as soon as the show's window exists, before it is shown: the
+  // show takes it from its queue once its message loop runs, just after its
+  // thread has begun the first transition.  Ending at once means ending well
+  // before that transition could have run to its end.
   constexpr auto kTransition = 21 * 60ms;
   Folder folder("transition");
   PackageOptions options;
@@ -203,16 +206,23 @@ TEST(Show, EndsAtOnceInTheMiddleOfATransition) {
   options.slides = 2;
   options.effects = std::string(59, '0') + "11111";
   const Saver saver = PlaceSaver(folder, "Transition", ShowPackage(options));
-  RunningShow show(saver);
-  ASSERT_NE(show.window, nullptr);
-  // The first slide standing whole is the end of one transition: the next one,
-  // to the second slide, starts at once, and the key comes at its beginning.
-  ASSERT_TRUE(WaitForSlideOnBlack(kOrange, 320, 240, 15s)) << "the first slide never stood whole";
+  Process process("\"" + saver.scr + "\" /s");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (HWND h : WindowsOf(process.Id())) {
+          if (ClassOf(h) == kShowClass) window = h;
+        }
+        return window != nullptr;
+      },
+      10s))
+      << "no show window";
   const auto pressed = std::chrono::steady_clock::now();
-  show.Post(WM_KEYDOWN, VK_ESCAPE);
-  EXPECT_EQ(show.process.WaitExit(5s), 0);
+  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(process.WaitExit(5s), 0);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
-  std::printf("[ figure ] key to process end during a transition: %lld ms\n", static_cast<long long>(ms.count()));
+  std::printf("[ figure ] key to process end during the first transition: %lld ms\n",
+              static_cast<long long>(ms.count()));
   EXPECT_LT(ms, kTransition) << "the show waited for the transition to end";
 }
 

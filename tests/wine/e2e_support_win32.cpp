@@ -109,33 +109,19 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   }
 }
 
-namespace {
-
-HICON MarkerIcon() {
-  const BYTE andMask[32 * 4] = {};
-  const BYTE xorMask[32 * 4] = {};
-  return CreateIcon(GetModuleHandleA(nullptr), 32, 32, 1, 1, andMask, xorMask);
-}
-
-HICON WindowSmallIcon(HWND window, bool& answered) {
-  DWORD_PTR icon = 0;
-  answered = SendMessageTimeoutA(window, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, 2000, &icon) != 0;
-  return reinterpret_cast<HICON>(icon);
-}
-
-}  // namespace
-
 bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout) {
-  static const HICON markers[2] = {MarkerIcon(), MarkerIcon()};
+  const auto visible = [window] { return (GetWindowLongPtrA(window, GWL_STYLE) & WS_VISIBLE) != 0; };
+  if (!IsWindow(window) || !visible()) return false;
   const auto until = std::chrono::steady_clock::now() + timeout;
-  for (int round = 0; round < 2; ++round) {
-    bool answered = false;
-    const HICON marker = WindowSmallIcon(window, answered) == markers[0] ? markers[1] : markers[0];
-    if (!answered || !PostMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(marker))) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (!WaitUntil([&] { return WindowSmallIcon(window, answered) == marker && answered; }, left)) return false;
-  }
-  return true;
+  const auto left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  };
+  if (!PostMessageA(window, WM_SETREDRAW, FALSE, 0)) return false;
+  const bool off = WaitUntil([&] { return !IsWindow(window) || !visible(); }, left()) && IsWindow(window);
+  if (!PostMessageA(window, WM_SETREDRAW, TRUE, 0)) return false;
+  const bool on = WaitUntil([&] { return !IsWindow(window) || visible(); }, off ? left() : timeout) && IsWindow(window);
+  if (on) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  return off && on;
 }
 
 Process::Process(const std::string& commandLine) {

@@ -46,9 +46,12 @@ void CopyFileOrFail(const std::string& from, const std::string& to);
 // posted to it before this call: posts a marker behind them, twice, and waits
 // up to timeout until the window has taken each.  A thread takes its posted
 // messages in order, so what was posted before, and what handling that posted in
-// turn, has then been handled.  False when the window is gone or did not answer.
-// The marker is a small icon of the window's (WM_SETICON, read back with a sent
-// WM_GETICON), which the default window procedure keeps.
+// turn, has then been handled.  False when the window is gone, hidden or did not
+// answer.  The marker switches the window's redrawing off and on (WM_SETREDRAW,
+// which the default window procedure answers by clearing and setting WS_VISIBLE,
+// seen from any process); drawing in between may be lost, so the window is then
+// invalidated whole.  (Wine answers neither WM_GETICON nor WaitForInputIdle
+// across processes.)
 bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout);
 
 // Handles the test thread's own window messages for duration.
