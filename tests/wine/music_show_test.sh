@@ -72,10 +72,19 @@ press_key() {
   timeout 5 xdotool search --name "Screensaver SlideShow" windowactivate --sync key space >/dev/null 2>&1 \
     || xdotool key space
 }
-# The show's exit code, once it has ended.
+# The show's exit code, once it has ended; 124 when it is still running after
+# ten seconds (it is killed then, so that one fault cannot hang the test).
 show_ended() {
-  wait "$show_pid"
-  local code=$?
+  local code
+  await 10 eval '! kill -0 "$show_pid" 2>/dev/null'
+  if kill -0 "$show_pid" 2>/dev/null; then
+    kill "$show_pid" 2>/dev/null
+    wait "$show_pid" 2>/dev/null
+    code=124
+  else
+    wait "$show_pid"
+    code=$?
+  fi
   show_pid=
   return $code
 }
