@@ -195,10 +195,10 @@ TEST(Show, IgnoredMovesAndTheScreensaverCommandChangeNothing) {
 TEST(Show, EndsAtOnceInTheMiddleOfATransition) {
   // Two slides, no pause, and only region effects with 60 ms between frames: the
   // slide thread is always in a transition of 21 frames, 1.26 s at least.  The
-  // key is posted as soon as the show's window exists, before it is shown: the
-  // show takes it from its queue once its message loop runs, just after its
-  // thread has begun the first transition.  Ending at once means ending well
-  // before that transition could have run to its end.
+  // key is posted as soon as the show's window exists, most often before it is
+  // shown: the show takes it once its message loop runs, which begins just after
+  // its thread has started the first transition.  Ending at once means ending
+  // well before that transition could have run to its end.
   constexpr auto kTransition = 21 * 60ms;
   Folder folder("transition");
   PackageOptions options;
