@@ -162,20 +162,39 @@ void Process::Kill() {
   WaitForSingleObject(info_.hProcess, 5000);
 }
 
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  std::vector<HWND> visible, hidden;
+};
+
+// Window enumeration callbacks are WINAPI functions (a lambda is not, on i686).
+BOOL CALLBACK CollectWindowOf(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
+  return TRUE;
+}
+
+struct IdSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindWithId(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<IdSearch*>(param);
+  if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
 std::vector<HWND> WindowsOf(DWORD processId) {
-  struct Search {
-    DWORD pid;
-    std::vector<HWND> visible, hidden;
-  } search{processId, {}, {}};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{processId, {}, {}};
+  EnumWindows(CollectWindowOf, reinterpret_cast<LPARAM>(&search));
   search.visible.insert(search.visible.end(), search.hidden.begin(), search.hidden.end());
   return search.visible;
 }
@@ -400,19 +419,8 @@ Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vecto
 }
 
 HWND DescendantWithId(HWND top, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      top,
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  IdSearch search{id, nullptr};
+  EnumChildWindows(top, FindWithId, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
