@@ -196,20 +196,19 @@ make nodevice "$(w "$dir/low.mp3")" && {
 }
 
 # The pause after writing the first track: the window of a show with a track
-# appears a second after its sound file; a show without tracks has no pause, so
-# its window comes that much sooner after the start (the start itself, the same
-# for both, cancels out).
+# appears a second after its sound file; a show without tracks has no pause.
+# The window exists (unmapped) from before the pause, so the time from its
+# creation to its showing is each show's own pause, whatever its start took.
+window_made() { xdotool search --name "Screensaver SlideShow" >/dev/null 2>&1; }
 window_up() { xdotool search --onlyvisible --name "Screensaver SlideShow" >/dev/null 2>&1; }
-with_track=
+pause=
 make onetrack "$(w "$dir/low.wav")" && {
-  t0=$(now)
   start onetrack
   if await 15 test -f "$dir/onetrack/mpfsound.wav"; then
     written=$(now)
     if await 15 window_up; then
       pause=$(( $(now) - written ))
-      with_track=$(( $(now) - t0 ))
-      echo "[ figure ] with a track: sound file to window $pause ms, start to window $with_track ms"
+      echo "[ figure ] with a track: sound file to window $pause ms"
       [ "$pause" -ge 900 ] && [ "$pause" -le 2500 ] && ok "the window follows the first track's file after the pause" \
         || bad "the window came $pause ms after the sound file, not 900 to 2500"
     else
@@ -223,12 +222,16 @@ make onetrack "$(w "$dir/low.wav")" && {
 make notracks && {
   t0=$(now)
   start notracks
-  if await 15 window_up; then
-    without=$(( $(now) - t0 ))
-    echo "[ figure ] without tracks: start to window $without ms"
-    if [ -n "$with_track" ]; then
-      [ "$without" -le $(( with_track - 500 )) ] && ok "no pause without tracks" \
-        || bad "without tracks the window came $without ms after the start, with a track $with_track ms"
+  if await 15 window_made; then
+    made=$(now)
+    if await 15 window_up; then
+      shown_after=$(( $(now) - made ))
+      echo "[ figure ] without tracks: start to window $(( $(now) - t0 )) ms, window made to shown $shown_after ms"
+      limit=$(( ${pause:-1000} / 2 ))
+      [ "$shown_after" -lt "$limit" ] && ok "no pause without tracks" \
+        || bad "without tracks the window was shown $shown_after ms after it was made (a pause is $pause ms)"
+    else
+      bad "notracks: the window was never shown"
     fi
   else
     bad "notracks: no window"
