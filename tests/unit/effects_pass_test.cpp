@@ -197,14 +197,27 @@ struct Exception {
   const char* why;
 };
 
+// Whether a listed gap stays open to the end.
+enum class Gap { Open, Covered };
+
+struct GapException {
+  int32_t effect;
+  Sizes sizes;
+  Gap gap;  // with the test's seed
+  const char* why;
+};
+
 TEST(TransitionPass, EveryEffectEndsWithTheNewSlide) {
-  // Gaps: pixels that no frame's region or rectangle reaches, so the old slide may
-  // stay there.
-  const Exception gaps[] = {
-      {54, Sizes::Odd, "BoxWipeIn's four bands stop at half the size on both sides"},
-      {68, Sizes::Odd, "RaggedInFromSides' halves both stop at half(w)"},
-      {79, Sizes::Odd, "RaggedInFromTopAndBottom's halves both stop at half(h)"},
-      {109, Sizes::Odd, "RaggedInFromAllSides: both of the above meet in the middle pixel"},
+  // Gaps: pixels that the last frame's region does not reach, so the old slide
+  // stays there unless an earlier frame reached them.  The ragged effects' earlier
+  // frames jitter past the middle at random: with the seed of RunAllFrames the
+  // middle column and row stay open in some bands, while the middle pixel is
+  // covered.
+  const GapException gaps[] = {
+      {54, Sizes::Odd, Gap::Open, "BoxWipeIn's four bands stop at half the size on both sides"},
+      {68, Sizes::Odd, Gap::Open, "RaggedInFromSides' halves both stop at half(w)"},
+      {79, Sizes::Odd, Gap::Open, "RaggedInFromTopAndBottom's halves both stop at half(h)"},
+      {109, Sizes::Odd, Gap::Covered, "RaggedInFromAllSides: both of the above meet in the middle pixel"},
   };
   // Squeezes: every pixel is drawn, but some copies stretch a source one pixel
   // wider or narrower than its destination.
@@ -229,11 +242,11 @@ TEST(TransitionPass, EveryEffectEndsWithTheNewSlide) {
       const std::string label = std::to_string(effect) + " at " + std::to_string(size.w) + "x" +
                                 std::to_string(size.h);
 
-      auto listed = [&](const auto& table) {
-        for (const Exception& e : table) {
-          if (e.effect == effect && (e.sizes == Sizes::Odd) == size.odd) return true;
+      auto listed = [&](const auto& table) -> const auto* {
+        for (const auto& e : table) {
+          if (e.effect == effect && (e.sizes == Sizes::Odd) == size.odd) return &e;
         }
-        return false;
+        return static_cast<decltype(&table[0])>(nullptr);
       };
       if (listed(squeezes)) {
         for (int32_t y = 0; y < size.h; ++y) {
@@ -242,7 +255,7 @@ TEST(TransitionPass, EveryEffectEndsWithTheNewSlide) {
         EXPECT_NE(test::DescribeDifference(composed, got), "") << label << ": listed as squeezed but exact";
         continue;
       }
-      if (listed(gaps)) {
+      if (const GapException* listedGap = listed(gaps)) {
         // The gaps lie on the middle column or row; the rest is exact.
         const int32_t cx = size.w / 2, cy = size.h / 2;
         bool sawGap = false;
@@ -255,7 +268,8 @@ TEST(TransitionPass, EveryEffectEndsWithTheNewSlide) {
             sawGap = true;
           }
         }
-        EXPECT_TRUE(sawGap || effect == 68 || effect == 79 || effect == 109) << label << ": listed gap not seen";
+        EXPECT_EQ(sawGap, listedGap->gap == Gap::Open)
+            << label << (sawGap ? ": a gap listed as covered stays open" : ": a gap listed as open is covered");
         continue;
       }
       EXPECT_EQ(test::DescribeDifference(composed, got), "") << label;

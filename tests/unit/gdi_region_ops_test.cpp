@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,7 @@ namespace {
 using test::DescribeMaskDifference;
 using test::Mask;
 using test::MaskOf;
-
-// A seed from PAVONIX_SEED replays a failing run; otherwise a fixed one keeps the
-// test deterministic.
-uint64_t TestSeed() {
-  const char* text = std::getenv("PAVONIX_SEED");
-  return text ? std::strtoull(text, nullptr, 10) : 20240611;
-}
+using test::TestSeed;
 
 TEST(RegionOps, TableOfCombinations) {
   struct Case {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@ namespace {
 using test::DescribeMaskDifference;
 using test::MaskOf;
 using test::MaskOfRows;
+using test::TestSeed;
 
 struct ShapeCase {
   std::string label;
@@ -57,11 +57,6 @@ TEST(RegionShapes, MatchGdiRows) {
     EXPECT_TRUE(got.IsValid()) << c.label;
     EXPECT_EQ(DescribeMaskDifference(MaskOfRows(c.expected, window), MaskOf(got, window)), "") << c.label;
   }
-}
-
-uint64_t TestSeed() {
-  const char* text = std::getenv("PAVONIX_SEED");
-  return text ? std::strtoull(text, nullptr, 10) : 20240611;
 }
 
 // The winding rule stated pixel by pixel: a pixel is inside when the edges

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@
 #include "engine/transitions/region.h"
 
 namespace pavonix::test {
+
+// The seed of a randomised test: PAVONIX_SEED replays a failing run; otherwise a
+// fixed one keeps the test deterministic.
+inline uint64_t TestSeed() {
+  const char* text = std::getenv("PAVONIX_SEED");
+  return text ? std::strtoull(text, nullptr, 10) : 20240611;
+}
 
 // One flag per pixel of a window of the plane.
 struct Mask {

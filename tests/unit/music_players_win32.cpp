@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,22 +35,30 @@ class Mp3PlayerFailures : public ::testing::Test {
   }
   void TearDown() override { DestroyWindow(window_); }
 
-  // The reasons of the end reports that arrive within half a second.
+  // The reasons of the end reports of one playback: waits for the first with a
+  // generous ceiling, then takes whatever else is queued behind it.  The player
+  // posts its report as the last thing a playback does, so a second report of
+  // the same playback would already be there.
   std::vector<int32_t> Reports(TMP3Player& player) {
     std::vector<int32_t> reasons;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 500) {
-      MSG message;
-      while (PeekMessageA(&message, window_, 0, 0, PM_REMOVE)) {
-        int32_t reason = -1;
-        if (message.message == TMP3Player::EndMessage() &&
-            player.TakeEndReport(message.wParam, message.lParam, reason)) {
-          reasons.push_back(reason);
-        }
-      }
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    while (reasons.empty() && GetTickCount() - start < 10000) {
+      TakeQueued(player, reasons);
+      if (reasons.empty()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
+    std::printf("[ figure ] first end report after %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
+    TakeQueued(player, reasons);
     return reasons;
+  }
+  // The reasons of the end reports already in the window's queue.
+  void TakeQueued(TMP3Player& player, std::vector<int32_t>& reasons) {
+    MSG message;
+    while (PeekMessageA(&message, window_, 0, 0, PM_REMOVE)) {
+      int32_t reason = -1;
+      if (message.message == TMP3Player::EndMessage() && player.TakeEndReport(message.wParam, message.lParam, reason)) {
+        reasons.push_back(reason);
+      }
+    }
   }
 
   std::string Write(const std::string& name, const std::vector<char>& bytes) {
@@ -70,7 +80,12 @@ TEST_F(Mp3PlayerFailures, AMissingFileOrOneWithoutSound) {
 }
 
 TEST_F(Mp3PlayerFailures, NoWaveDevice) {
-  if (waveOutGetNumDevs() != 0) GTEST_SKIP() << "this machine has a wave device";
+  if (waveOutGetNumDevs() != 0) {
+    // The Wine test prefix has no wave device: where CI runs, one there means a
+    // changed machine, and this case must not pass unseen.
+    if (std::getenv("CI") != nullptr) FAIL() << "a wave device where CI runs: this case cannot run";
+    GTEST_SKIP() << "this machine has a wave device";
+  }
   std::ifstream in(std::string(PAVONIX_TEST_DATA) + "/music/tone-22050-stereo-1s.mp3", std::ios::binary);
   TMP3Player player(window_);
   player.SetFileName(Write("tone.mp3", std::vector<char>(std::istreambuf_iterator<char>(in), {})));
@@ -81,7 +96,10 @@ TEST_F(Mp3PlayerFailures, NothingIsReportedAfterDestroy) {
   TMP3Player player(window_);
   player.SetFileName((dir_ / "missing.mp3").string());
   player.Destroy();
-  EXPECT_TRUE(Reports(player).empty());
+  // Destroy has stopped the playback: whatever it posted is queued by now.
+  std::vector<int32_t> reasons;
+  TakeQueued(player, reasons);
+  EXPECT_TRUE(reasons.empty());
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ void ShowsItsSlideFromSystemIni(const std::string& screenshotState) {
   const HWND window = WaitForWindow(show.Id(), "PavonixFullScreen", 10s);
   ASSERT_NE(window, nullptr) << "no show";
   Bitmap screen;
-  EXPECT_TRUE(WaitForCentredSlide(kOrange, 320, 240, 15s, &screen)) << "the slide never showed";
+  EXPECT_TRUE(WaitForSlideOnBlack(kOrange, 320, 240, 15s, &screen)) << "the slide never showed";
   SaveScreen(screen, screenshotState);
   PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(show.WaitExit(5s), 0);

@@ -53,11 +53,22 @@ class Password : public ::testing::Test {
   void TearDown() override {
     SetRegistryDword(HKEY_CURRENT_USER, kDesktopKey, kUsePassword, 0);
     DeleteFileA(SystemFile("PASSWORD.CPL").c_str());
+    // Wine's own MPR.DLL back in place for every later test of the prefix.
+    if (!mprOriginal_.empty()) {
+      EXPECT_TRUE(CopyFileA(mprOriginal_.c_str(), SystemFile("mpr.dll").c_str(), FALSE)) << "mpr.dll not restored";
+    }
     SetEnvironmentVariableA("PAVONIX_TEST_PASSWORD_LOG", nullptr);
     SetEnvironmentVariableA("PAVONIX_TEST_PASSWORD_ANSWERS", nullptr);
   }
   void InstallVerifier() {
     CopyFileOrFail(ProgramFromEnvironment("FAKE_PASSWORD_CPL"), SystemFile("PASSWORD.CPL"));
+  }
+  // Wine prefers its own MPR.DLL; the stand-in replaces it in the system folder
+  // until TearDown, and only the programs of the test are told to take it.
+  void InstallPasswordChanger() {
+    mprOriginal_ = folder_ / "mpr.dll.original";
+    CopyFileOrFail(SystemFile("mpr.dll"), mprOriginal_);
+    CopyFileOrFail(ProgramFromEnvironment("FAKE_MPR_DLL"), SystemFile("mpr.dll"));
   }
   Saver SaverAs(const std::string& name, const std::string& version) {
     const Saver saver = PlaceSaver(folder_, name, Package());
@@ -73,6 +84,7 @@ class Password : public ::testing::Test {
   Folder folder_{"password"};
   std::string log_;
   std::string answers_;
+  std::string mprOriginal_;
 };
 
 TEST_F(Password, Windows98AsksAndARefusalKeepsTheShow) {
@@ -86,16 +98,16 @@ TEST_F(Password, Windows98AsksAndARefusalKeepsTheShow) {
 
   PostMessageA(window, WM_KEYDOWN, 'K', 0);
   ASSERT_TRUE(WaitUntil([&] { return ReadText(log_).find("verify") != std::string::npos; }, 5s));
-  PumpMessages(700ms);
+  ASSERT_TRUE(PostedMessagesHandled(window, 5s)) << "a refused password ended the show";
   EXPECT_TRUE(process.Running()) << "a refused password ended the show";
   EXPECT_TRUE(ScreensaverRunning());
 
   PostMessageA(window, WM_KEYDOWN, 'K', 0);
   EXPECT_EQ(process.WaitExit(5s), 0);
-  // Each request loads the verifier again and hands it the show window.
-  const std::string calls = ReadText(log_);
-  EXPECT_EQ(calls.rfind("verify 1", 0), 0u) << calls;
-  EXPECT_NE(calls.find("\nverify 1"), std::string::npos) << calls;
+  // Each request loads the verifier again and hands it the show window, with
+  // the cursor shown for the prompt (the show hides it: count -1, shown: 0) and
+  // hidden again after a refusal, so that the second prompt finds 0 again.
+  EXPECT_EQ(ReadText(log_), "verify 1 shown 0\nverify 1 shown 0\n");
   EXPECT_FALSE(ScreensaverRunning());
 }
 
@@ -123,17 +135,20 @@ TEST_F(Password, TheNtFamilyAndNewerSystemsEndWithoutADialog) {
     const HWND window = StartShow(process);
     ASSERT_NE(window, nullptr);
     PostMessageA(window, WM_KEYDOWN, 'K', 0);
+    // A dialog, the system's or one of the show's own, would come before the
+    // process ends: look for one while it runs.
+    HWND dialog = nullptr;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (dialog = WaitForWindow(process.Id(), "#32770", 0ms)) != nullptr || !process.Running(); }, 5s));
+    EXPECT_EQ(dialog, nullptr) << "a dialog: " << WindowText(dialog);
     EXPECT_EQ(process.WaitExit(5s), 0);
-    EXPECT_EQ(WaitForWindow(process.Id(), "#32770", 0ms), nullptr);
     EXPECT_EQ(ReadText(log_), "");
     DeleteFileA(SystemFile("PASSWORD.CPL").c_str());
   }
 }
 
 TEST_F(Password, ChangeModeCallsThePasswordServiceOnWindows98Only) {
-  // Wine prefers its own MPR.DLL; the stand-in replaces it in the system folder
-  // and only the programs of this test are told to take it.
-  CopyFileOrFail(ProgramFromEnvironment("FAKE_MPR_DLL"), SystemFile("mpr.dll"));
+  InstallPasswordChanger();
   for (const char* version : {"win98", "win2k"}) {
     SCOPED_TRACE(version);
     DeleteFileA(log_.c_str());

@@ -225,7 +225,7 @@ TEST(SettingsDialog, EnterAndEscapePressNothing) {
       PostMessageA(target, WM_KEYUP, key, 0);
     }
   }
-  PumpMessages(700ms);
+  ASSERT_TRUE(PostedMessagesHandled(d.window, 5s)) << "the keys closed the dialog";
   EXPECT_TRUE(d.process.Running());
   EXPECT_TRUE(d.Enabled(id::ApplyBtn));
   EXPECT_EQ(ReadFileBytes(saver.mpf), before);
@@ -246,7 +246,7 @@ TEST(SettingsDialog, TheArrowsStepWithinZeroToSixty) {
   }
   d.Spin(true);
   d.Spin(true);
-  PumpMessages(500ms);
+  ASSERT_TRUE(PostedMessagesHandled(d.window, 5s));
   EXPECT_EQ(d.Text(id::EDInterval), "60");
   EXPECT_TRUE(d.Enabled(id::ApplyBtn));
 
@@ -254,7 +254,7 @@ TEST(SettingsDialog, TheArrowsStepWithinZeroToSixty) {
   d.Spin(false);
   EXPECT_TRUE(d.WaitFor([&] { return d.Text(id::EDInterval) == "0"; }));
   d.Spin(false);
-  PumpMessages(500ms);
+  ASSERT_TRUE(PostedMessagesHandled(d.window, 5s));
   EXPECT_EQ(d.Text(id::EDInterval), "0");
   d.Click(id::CancelBtn);
   EXPECT_TRUE(d.Gone());
@@ -273,8 +273,8 @@ TEST(SettingsDialog, AnArrowOnLettersShowsTheErrorAndLeavesTheText) {
   EXPECT_EQ(box.caption, "Orange Show");
   PressButton(box, "OK");
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5s));
-  PumpMessages(500ms);
-  EXPECT_FALSE(IsWindow(WaitForWindow(d.process.Id(), "#32770", 100ms))) << "a second box";
+  ASSERT_TRUE(PostedMessagesHandled(d.window, 5s));
+  EXPECT_EQ(WaitForWindow(d.process.Id(), "#32770", 0ms), nullptr) << "a second box";
   EXPECT_EQ(d.Text(id::EDInterval), "abc");
   EXPECT_TRUE(d.process.Running());
   d.Click(id::CancelBtn);

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "tests/unit/package_support.h"
 #include "tests/wine/e2e_support_win32.h"
@@ -46,11 +45,6 @@ Bytes ShowPackage(const PackageOptions& o) {
   const Color colours[] = {kOrange, Color{0xF0, 0x40, 0x30}};
   for (int i = 0; i < o.slides; ++i) plan.slides.push_back(SolidJpeg(320, 240, colours[i % 2]));
   return test::MakePackage(plan);
-}
-
-bool Near(Color a, Color b) {
-  auto d = [](uint8_t x, uint8_t y) { return x > y ? x - y : y - x; };
-  return d(a.R, b.R) <= 12 && d(a.G, b.G) <= 12 && d(a.B, b.B) <= 12;
 }
 
 // A running show: the process and its window, shown and ready for input.
@@ -93,25 +87,10 @@ TEST(Show, CoversTheScreenDrawsTheSlideAndEndsOnAKey) {
 
   // The slide arrives through its transition (a zoom stretches part of it over
   // the whole screen on the way) and then stands centred on black.
-  const int cx = r.right / 2, cy = r.bottom / 2;
   Bitmap screen;
-  const bool drawn = WaitUntil(
-      [&] {
-        screen = CaptureScreen();
-        // The slide's centre and the pixels inside its four corners, and black
-        // just outside it and in the screen's corner.
-        for (const auto& [dx, dy] : {std::pair{0, 0}, {-158, -118}, {157, -118}, {-158, 117}, {157, 117}}) {
-          if (!Near(screen.Pixel(cx + dx, cy + dy), kOrange)) return false;
-        }
-        for (const auto& [x, y] : {std::pair{5, 5}, {cx + 170, cy}, {cx, cy - 130}}) {
-          if (!Near(screen.Pixel(x, y), Color{})) return false;
-        }
-        return true;
-      },
-      15s);
+  const bool drawn = WaitForSlideOnBlack(kOrange, 320, 240, 15s, &screen);
   if (!Screenshots().empty()) SaveBitmap(screen, Screenshots() + "\\show.bmp");
-  EXPECT_TRUE(drawn) << "centre pixel R" << int(screen.Pixel(cx, cy).R) << " G" << int(screen.Pixel(cx, cy).G)
-                     << " B" << int(screen.Pixel(cx, cy).B);
+  EXPECT_TRUE(drawn) << "centre pixel " << DescribePixel(screen, r.right / 2, r.bottom / 2);
 
   // During the 60-second pause after the slide, a key ends the show at once.
   const auto pressed = std::chrono::steady_clock::now();
@@ -188,8 +167,9 @@ TEST(Show, SixMovesBetweenTicksAreToleratedAndTheSeventhEndsIt) {
     for (int i = 0; i < moves; ++i) show.Post(WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 10));
   };
   burst(6);
-  PumpMessages(500ms);
-  EXPECT_TRUE(show.process.Running()) << "six moves ended the show";
+  ASSERT_TRUE(PostedMessagesHandled(show.window, 5s)) << "six moves ended the show, or it stopped answering";
+  EXPECT_TRUE(ScreensaverRunning()) << "six moves ended the show";
+  EXPECT_TRUE(show.process.Running());
   burst(7);
   EXPECT_EQ(show.process.WaitExit(5s), 0);
 }
@@ -205,7 +185,7 @@ TEST(Show, IgnoredMovesAndTheScreensaverCommandChangeNothing) {
   DWORD_PTR result = 0;
   SendMessageTimeoutA(show.window, WM_SYSCOMMAND, SC_SCREENSAVE, 0, SMTO_ABORTIFHUNG, 2000, &result);
   EXPECT_EQ(result, 1u) << "SC_SCREENSAVE is swallowed";
-  PumpMessages(500ms);
+  ASSERT_TRUE(PostedMessagesHandled(show.window, 5s)) << "the moves ended the show, or it stopped answering";
   EXPECT_TRUE(show.process.Running());
   EXPECT_TRUE(ScreensaverRunning());
   show.Post(WM_LBUTTONUP);
@@ -214,21 +194,36 @@ TEST(Show, IgnoredMovesAndTheScreensaverCommandChangeNothing) {
 
 TEST(Show, EndsAtOnceInTheMiddleOfATransition) {
   // Two slides, no pause, and only region effects with 60 ms between frames: the
-  // show is always in the middle of a 1.3-second transition.
+  // slide thread is always in a transition of 21 frames, 1.26 s at least.  The
+  // key is posted as soon as the show's window exists, most often before it is
+  // shown: the show takes it once its message loop runs, which begins just after
+  // its thread has started the first transition.  Ending at once means ending
+  // well before that transition could have run to its end.
+  constexpr auto kTransition = 21 * 60ms;
   Folder folder("transition");
   PackageOptions options;
   options.interval = 0;
   options.slides = 2;
   options.effects = std::string(59, '0') + "11111";
   const Saver saver = PlaceSaver(folder, "Transition", ShowPackage(options));
-  RunningShow show(saver);
-  ASSERT_NE(show.window, nullptr);
-  PumpMessages(1700ms);
+  Process process("\"" + saver.scr + "\" /s");
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (HWND h : WindowsOf(process.Id())) {
+          if (ClassOf(h) == kShowClass) window = h;
+        }
+        return window != nullptr;
+      },
+      10s))
+      << "no show window";
   const auto pressed = std::chrono::steady_clock::now();
-  show.Post(WM_KEYDOWN, VK_ESCAPE);
-  EXPECT_EQ(show.process.WaitExit(5s), 0);
+  PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(process.WaitExit(5s), 0);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
-  std::printf("[ figure ] key to process end during a transition: %lld ms\n", static_cast<long long>(ms.count()));
+  std::printf("[ figure ] key to process end during the first transition: %lld ms\n",
+              static_cast<long long>(ms.count()));
+  EXPECT_LT(ms, kTransition) << "the show waited for the transition to end";
 }
 
 TEST(Show, WithoutAPackageItEndsWithCodeOneAndChangesNothing) {

@@ -111,6 +111,21 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   }
 }
 
+bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout) {
+  const auto visible = [window] { return (GetWindowLongPtrA(window, GWL_STYLE) & WS_VISIBLE) != 0; };
+  if (!IsWindow(window) || !visible()) return false;
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  const auto left = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  };
+  if (!PostMessageA(window, WM_SETREDRAW, FALSE, 0)) return false;
+  const bool off = WaitUntil([&] { return !IsWindow(window) || !visible(); }, left()) && IsWindow(window);
+  if (!PostMessageA(window, WM_SETREDRAW, TRUE, 0)) return false;
+  const bool on = WaitUntil([&] { return !IsWindow(window) || visible(); }, off ? left() : timeout) && IsWindow(window);
+  if (on) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  return off && on;
+}
+
 Process::Process(const std::string& commandLine) : Process(std::string(), commandLine) {}
 
 Process::Process(const std::string& program, const std::string& commandLine) {
@@ -183,20 +198,39 @@ SystemStart::SystemStart(const std::string& commandLine) {
   (std::string(what) == "pid" ? id_ : error_) = static_cast<DWORD>(value);
 }
 
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  std::vector<HWND> visible, hidden;
+};
+
+// Window enumeration callbacks are WINAPI functions (a lambda is not, on i686).
+BOOL CALLBACK CollectWindowOf(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
+  return TRUE;
+}
+
+struct IdSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindWithId(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<IdSearch*>(param);
+  if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
 std::vector<HWND> WindowsOf(DWORD processId) {
-  struct Search {
-    DWORD pid;
-    std::vector<HWND> visible, hidden;
-  } search{processId, {}, {}};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s->pid) (IsWindowVisible(hwnd) ? s->visible : s->hidden).push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{processId, {}, {}};
+  EnumWindows(CollectWindowOf, reinterpret_cast<LPARAM>(&search));
   search.visible.insert(search.visible.end(), search.hidden.begin(), search.hidden.end());
   return search.visible;
 }
@@ -284,34 +318,6 @@ Bitmap CaptureScreen() {
   return picture;
 }
 
-bool NearColour(Color a, Color b) {
-  auto d = [](uint8_t x, uint8_t y) { return x > y ? x - y : y - x; };
-  return d(a.R, b.R) <= 12 && d(a.G, b.G) <= 12 && d(a.B, b.B) <= 12;
-}
-
-bool WaitForCentredSlide(Color colour, int width, int height, std::chrono::milliseconds timeout, Bitmap* screen) {
-  const int cx = GetSystemMetrics(SM_CXSCREEN) / 2, cy = GetSystemMetrics(SM_CYSCREEN) / 2;
-  // The slide's first and last columns and rows, centred as the show centres it.
-  const int left = cx - width / 2, top = cy - height / 2;
-  const int right = left + width - 1, bottom = top + height - 1;
-  Bitmap picture;
-  const bool shown = WaitUntil(
-      [&] {
-        picture = CaptureScreen();
-        for (const auto& [x, y] : {std::pair{cx, cy}, {left + 2, top + 2}, {right - 2, top + 2}, {left + 2, bottom - 2},
-                                   {right - 2, bottom - 2}}) {
-          if (!NearColour(picture.Pixel(x, y), colour)) return false;
-        }
-        for (const auto& [x, y] : {std::pair{5, 5}, {right + 10, cy}, {cx, top - 10}}) {
-          if (!NearColour(picture.Pixel(x, y), Color{})) return false;
-        }
-        return true;
-      },
-      timeout);
-  if (screen != nullptr) *screen = std::move(picture);
-  return shown;
-}
-
 Bitmap CaptureScreenArea(int x, int y, int width, int height) {
   Bitmap picture(width, height);
   const HDC screen = GetDC(nullptr);
@@ -360,6 +366,53 @@ void SaveBitmap(const Bitmap& bitmap, const std::string& path) {
   bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&header), reinterpret_cast<uint8_t*>(&header) + sizeof header);
   bytes.insert(bytes.end(), bitmap.Data(), bitmap.Data() + bitmap.ByteSize());
   WriteFileBytes(path, bytes);
+}
+
+namespace {
+
+bool NearColour(Color a, Color b) {
+  auto d = [](uint8_t x, uint8_t y) { return x > y ? x - y : y - x; };
+  return d(a.R, b.R) <= 12 && d(a.G, b.G) <= 12 && d(a.B, b.B) <= 12;
+}
+
+bool SlideStandsOnBlack(const Bitmap& screen, Color colour, int width, int height) {
+  const int cx = screen.Width() / 2, cy = screen.Height() / 2;
+  // The slide covers cx - width / 2 to cx - width / 2 + width - 1, and so for y.
+  const int left = cx - width / 2, top = cy - height / 2;
+  const int right = left + width - 1, bottom = top + height - 1;
+  const std::pair<int, int> inside[] = {{cx, cy}, {left + 2, top + 2}, {right - 2, top + 2}, {left + 2, bottom - 2},
+                                        {right - 2, bottom - 2}};
+  const std::pair<int, int> outside[] = {{5, 5}, {right + 10, cy}, {cx, top - 10}};
+  for (const auto& [x, y] : inside) {
+    if (!NearColour(screen.Pixel(x, y), colour)) return false;
+  }
+  for (const auto& [x, y] : outside) {
+    if (x >= 0 && y >= 0 && x < screen.Width() && y < screen.Height() && !NearColour(screen.Pixel(x, y), Color{})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WaitForSlideOnBlack(Color colour, int width, int height, std::chrono::milliseconds timeout,
+                         Bitmap* lastCapture) {
+  Bitmap screen;
+  const bool shown = WaitUntil(
+      [&] {
+        screen = CaptureScreen();
+        return SlideStandsOnBlack(screen, colour, width, height);
+      },
+      timeout);
+  if (lastCapture != nullptr) *lastCapture = std::move(screen);
+  return shown;
+}
+
+std::string DescribePixel(const Bitmap& picture, int x, int y) {
+  if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return "outside the picture";
+  const Color c = picture.Pixel(x, y);
+  return "R " + std::to_string(c.R) + " G " + std::to_string(c.G) + " B " + std::to_string(c.B);
 }
 
 bool RegistryKeyExists(HKEY root, const std::string& key) {
@@ -434,19 +487,8 @@ Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vecto
 }
 
 HWND DescendantWithId(HWND top, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      top,
-      [](HWND hwnd, LPARAM param) CALLBACK -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (GetDlgCtrlID(hwnd) != s->id) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  IdSearch search{id, nullptr};
+  EnumChildWindows(top, FindWithId, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

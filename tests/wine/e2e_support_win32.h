@@ -43,6 +43,18 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void CopyFileOrFail(const std::string& from, const std::string& to);
 
+// Whether the thread of a window (of any process) has handled every message
+// posted to it before this call: posts a marker behind them, twice, and waits
+// up to timeout until the window has taken each.  A thread takes its posted
+// messages in order, so what was posted before, and what handling that posted in
+// turn, has then been handled.  False when the window is gone, hidden or did not
+// answer.  The marker switches the window's redrawing off and on (WM_SETREDRAW,
+// which the default window procedure answers by clearing and setting WS_VISIBLE,
+// seen from any process); drawing in between may be lost, so the window is then
+// invalidated whole.  (Wine answers neither WM_GETICON nor WaitForInputIdle
+// across processes.)
+bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout);
+
 // Handles the test thread's own window messages for duration.
 void PumpMessages(std::chrono::milliseconds duration);
 // Polls condition every 20 ms, handling the test's window messages meanwhile,
@@ -122,15 +134,6 @@ bool PressButton(const MessageBox& box, const std::string& caption);
 
 // A picture of the whole screen, through GDI.
 Bitmap CaptureScreen();
-// Colours within 12 of each other in every channel.
-bool NearColour(Color a, Color b);
-// Waits until a slide of one colour, width x height pixels, stands whole in the
-// middle of the screen on black: its centre and the pixels just inside its four
-// corners in the colour, black just outside it and in the screen's corner.  The
-// last picture taken is left in *screen when given.  True when it came within
-// timeout.
-bool WaitForCentredSlide(Color colour, int width, int height, std::chrono::milliseconds timeout,
-                         Bitmap* screen = nullptr);
 // A picture of part of the screen, given in screen coordinates (which are
 // negative for a monitor left of or above the primary one).
 Bitmap CaptureScreenArea(int x, int y, int width, int height);
@@ -139,6 +142,17 @@ Bitmap CaptureScreenArea(int x, int y, int width, int height);
 Bitmap CaptureVirtualScreen();
 // Writes a 24-bit BMP file (for looking at a failure, or at the show).
 void SaveBitmap(const Bitmap& bitmap, const std::string& path);
+
+// The show's slide on the screen.  A slide of one colour, width x height, stands
+// whole and centred on black once its centre and the pixels just inside its
+// four corners have its colour (within 12 per channel: JPEG), and the pixels just
+// outside it and in the screen's corner are black.  Waits for that up to
+// timeout, capturing the screen meanwhile; lastCapture (when given) receives
+// the last picture taken, for a screenshot or a message.
+bool WaitForSlideOnBlack(Color colour, int width, int height, std::chrono::milliseconds timeout,
+                         Bitmap* lastCapture = nullptr);
+// "R r G g B b" of a pixel, for messages.
+std::string DescribePixel(const Bitmap& picture, int x, int y);
 
 // Registry and profile helpers; the key paths are under the given root.
 bool RegistryKeyExists(HKEY root, const std::string& key);

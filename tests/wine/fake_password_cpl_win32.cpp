@@ -22,11 +22,12 @@ extern "C" __declspec(dllexport) BOOL WINAPI VerifyScreenSavePwd(HWND window) {
   const std::string log = Environment("PAVONIX_TEST_PASSWORD_LOG");
   if (!log.empty()) {
     if (FILE* f = std::fopen(log.c_str(), "ab")) {
-      // Whether the cursor was visible during the prompt, as the user would see it.
-      CURSORINFO cursor{};
-      cursor.cbSize = sizeof cursor;
-      GetCursorInfo(&cursor);
-      std::fprintf(f, "verify %d %s\n", IsWindow(window) ? 1 : 0, (cursor.flags & CURSOR_SHOWING) ? "shown" : "hidden");
+      // Whether the cursor was visible during the prompt, as the user would see it,
+      // and its display count: the caller's thread's ShowCursor count, read by a
+      // pair of calls that cancel out (Wine's GetCursorInfo always says shown).
+      const int count = ShowCursor(TRUE) - 1;
+      ShowCursor(FALSE);
+      std::fprintf(f, "verify %d %s %d\n", IsWindow(window) ? 1 : 0, count >= 0 ? "shown" : "hidden", count);
       std::fclose(f);
     }
   }

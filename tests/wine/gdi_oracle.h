@@ -77,13 +77,15 @@ class Report {
   bool Regions(const std::string& label, const Region& gdi, const Region& ours);
   bool Pixels(const std::string& label, const Bitmap& gdi, const Bitmap& ours);
   void Skip() { ++skipped_; }
+  // A frame where neither side has a region: not a case, only counted.
+  void NoRegion() { ++noRegion_; }
   void Section(const std::string& name);  // prints the previous section's counts
   int Finish();                           // prints the totals; the exit code
 
  private:
   void Fail(const std::string& text);
   std::string section_;
-  int cases_ = 0, failures_ = 0, skipped_ = 0;
+  int cases_ = 0, failures_ = 0, skipped_ = 0, noRegion_ = 0;
   int sectionCases_ = 0, sectionFailures_ = 0;
   int printed_ = 0;
 };

@@ -370,7 +370,8 @@ void RunEffectRegionCases(Report& report) {
           continue;
         }
         if (!gdi) {
-          report.Regions(label, Region{}, Region{});
+          // Both without a region: agreed above, and nothing to compare.
+          report.NoRegion();
           continue;
         }
         report.Regions(label, gdi->ReadBack(), *frame.region);

@@ -223,7 +223,9 @@ void Report::Section(const std::string& name) {
 
 int Report::Finish() {
   Section("");
-  std::printf("total: %d cases, %d failed, %d skipped (GDI leaves them undefined)\n", cases_, failures_, skipped_);
+  std::printf("total: %d cases, %d failed, %d skipped (GDI leaves them undefined), %d frames without a region on "
+              "either side (not cases)\n",
+              cases_, failures_, skipped_, noRegion_);
   return failures_ == 0 ? 0 : 1;
 }
 

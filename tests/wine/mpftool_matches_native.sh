@@ -13,6 +13,12 @@ native=$2
 fixtures=$3
 pictures=${4:-$fixtures/../tools}
 if [ ! -x "$native" ]; then
+  # Where CI is set the native build is part of the run: a missing tool means a
+  # moved build tree, and the comparison must not pass unseen.
+  if [ -n "${CI:-}" ]; then
+    echo "FAIL no native mpftool at $native (CI is set)"
+    exit 1
+  fi
   echo "SKIP: no native mpftool at $native (build the native preset, or set PAVONIX_NATIVE_BUILD_DIR)"
   exit 77
 fi

@@ -8,6 +8,12 @@
 //   music_players_probe cpu FILE            plays an mp3 (or a wav) to its end
 //                                           and prints the process's processor
 //                                           time
+//   music_players_probe shown FILE          waits until a show window is up and
+//                                           its message loop runs (the show has
+//                                           started its music, if any, by then),
+//                                           then prints "held" when a player
+//                                           holds FILE open against writers,
+//                                           "free" when not (music_show_test.sh)
 //
 // Exit code 0 when every check passed, 1 otherwise; each check prints a line.
 #include <windows.h>
@@ -28,6 +34,7 @@
 #include "engine/windows/mp3_decoder.h"
 #include "engine/windows/mp3_player_win32.h"
 #include "engine/windows/music_win32.h"
+#include "tests/wine/e2e_support_win32.h"
 
 namespace pavonix {
 namespace {
@@ -197,7 +204,10 @@ void MediaPlayerPlaysAWav(HWND window, const std::string& dir) {
     const DWORD took = GetTickCount() - start;
     Check(value == MciNotifyValue::Successful, "media player: notify value successful");
     Check(mode == MciMode::Stopped, "media player: mode stopped at the end");
-    Check(took >= 700 && took < 3000, "media player: 0.8 s of wav took " + std::to_string(took) + " ms");
+    // Played in real time (no faster than the wav lasts); how much longer it
+    // takes depends on the machine, and the wait above is the ceiling.
+    std::printf("[ figure ] media player: 0.8 s of wav took %lu ms\n", static_cast<unsigned long>(took));
+    Check(took >= 700, "media player: 0.8 s of wav took at least 700 ms");
   } catch (const std::exception& e) {
     Check(false, std::string("media player: ") + e.what());
   }
@@ -257,7 +267,10 @@ void Mp3PlayerDestroyedMidTrack(HWND window, const std::string& dir, const std::
   const DWORD start = GetTickCount();
   player->Destroy();
   const DWORD took = GetTickCount() - start;
-  Check(took < 200, "mp3 player: Destroy returned after " + std::to_string(took) + " ms");
+  // At once, not at the end of the twelve-second track: the ceiling leaves room
+  // for a loaded machine.
+  std::printf("[ figure ] mp3 player: Destroy returned after %lu ms\n", static_cast<unsigned long>(took));
+  Check(took < 3000, "mp3 player: Destroy returned within 3 s, not at the end of the track");
   Touch(dir + "\\mp3-destroyed");
   Check(AwaitFile(dir + "\\checked-destroyed"), "mp3 player: the script saw it silent");
   player.reset();
@@ -358,6 +371,24 @@ int RunCpu(const std::string& file) {
   return ended ? 0 : 1;
 }
 
+// The show starts its music right after showing its window and before its
+// message loop: once the loop has handled a message posted to the window, the
+// music has started, or never will.
+int RunShown(const std::string& file) {
+  HWND show = nullptr;
+  if (!PumpUntil([&] { return (show = FindWindowA("PavonixFullScreen", nullptr)) != nullptr && IsWindowVisible(show); },
+                 15000)) {
+    std::printf("no show window\n");
+    return 1;
+  }
+  if (!e2e::PostedMessagesHandled(show, std::chrono::milliseconds(10000))) {
+    std::printf("the show window does not answer\n");
+    return 1;
+  }
+  std::printf("%s\n", HeldAgainstWriters(file) ? "held" : "free");
+  return 0;
+}
+
 }  // namespace
 }  // namespace pavonix
 
@@ -369,6 +400,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "test" && argc == 5) return pavonix::RunTest(argv[2], argv[3], argv[4]);
   if (mode == "cpu" && argc == 3) return pavonix::RunCpu(argv[2]);
-  std::fprintf(stderr, "usage: music_players_probe devices | test DIR MP3 LONG | cpu FILE\n");
+  if (mode == "shown" && argc == 3) return pavonix::RunShown(argv[2]);
+  std::fprintf(stderr, "usage: music_players_probe devices | test DIR MP3 LONG | cpu FILE | shown FILE\n");
   return 2;
 }

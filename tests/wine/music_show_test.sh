@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The show's music with the real pavonix.exe on a real-time sound device: a
 # PulseAudio null sink of this test's own.  Checks, from Linux, the sound file
-# beside the package and the audio server's list of playing streams.
-#   music_show_test.sh <pavonix.exe> <mpftool.exe>
+# beside the package and the audio server's list of playing streams, and through
+# music_players_probe.exe whether a player holds the sound file open.
+#   music_show_test.sh <pavonix.exe> <mpftool.exe> <music_players_probe.exe>
 set -u
 engine=$1
 mpftool=$2
+probe=$3
 . "$PAVONIX_WINE_STATE/env"
 dir=$PAVONIX_WINE_STATE/music-show
 rm -rf "$dir"
@@ -66,14 +68,34 @@ make() {
 # would hold it open (see winerun).
 w() { winepath -w "$1" 2>/dev/null </dev/null; }
 start() { wine "$dir/$1/$1.scr" /s >/dev/null 2>&1 & show_pid=$!; }
-end_show() {
+press_key() {
   timeout 5 xdotool search --name "Screensaver SlideShow" windowactivate --sync key space >/dev/null 2>&1 \
     || xdotool key space
-  wait "$show_pid"
-  local code=$?
+}
+# The show's exit code, once it has ended; 124 when it is still running after
+# ten seconds (it is killed then, so that one fault cannot hang the test).
+show_ended() {
+  local code
+  await 10 eval '! kill -0 "$show_pid" 2>/dev/null'
+  if kill -0 "$show_pid" 2>/dev/null; then
+    kill "$show_pid" 2>/dev/null
+    wait "$show_pid" 2>/dev/null
+    code=124
+  else
+    wait "$show_pid"
+    code=$?
+  fi
   show_pid=
   return $code
 }
+end_show() {
+  press_key
+  show_ended
+}
+# shown <sound file>: "held" or "free", once the running show's window is up and
+# its message loop runs, by when the show has started its music if it ever will:
+# a player holds its file open against writers from the moment it is given it.
+shown() { "$WINERUN" "$PAVONIX_WINE_STATE" "$probe" shown "$(w "$1")" 2>/dev/null </dev/null | tr -d '\r'; }
 
 # Two tracks of one kind share one sound file: when the first ends, the other is
 # written over it and plays.  Checked for wav (the media player) and mp3 (ours).
@@ -83,15 +105,22 @@ for kind in wav mp3; do
   sound=$dir/$name/mpfsound.$kind
   start "$name"
   if await 10 has_stream; then
-    if same "$sound" "$dir/low.$kind"; then first=low; other=high; else first=high; other=low; fi
-    ok "$kind: the first track ($first) plays"
+    if same "$sound" "$dir/low.$kind"; then
+      first=low other=high
+    elif same "$sound" "$dir/high.$kind"; then
+      first=high other=low
+    else
+      first=
+      bad "$kind: the sound file holds neither track"
+    fi
+    [ -n "$first" ] && ok "$kind: the first track ($first) plays"
     # The gap between the tracks: from the first stream's end to the second's start.
     gap=
     if await 5 no_stream; then
       t0=$(now)
       await 5 has_stream && gap=$(( $(now) - t0 ))
     fi
-    if await 10 same "$sound" "$dir/$other.$kind" && await 5 has_stream; then
+    if [ -n "$first" ] && await 10 same "$sound" "$dir/$other.$kind" && await 5 has_stream; then
       ok "$kind: the second track ($other) is written and plays"
       echo "[ figure ] $kind: gap between the tracks: ${gap:-not seen} ms"
     else
@@ -103,73 +132,111 @@ for kind in wav mp3; do
   end_show || bad "$kind: exit code $?"
 done
 
-# An mp3 stops at once when a key ends the show.
+# An mp3 stops at once when a key ends the show: the stream goes well before
+# the process would end by itself, and is measured from the key.
 make longmp3 "$(w "$dir/long.mp3")" && {
   start longmp3
   if await 10 has_stream; then
     ok "mp3: a stream while the show runs"
+    # The same look at the sound file as the shows without music get below.
+    held=$(shown "$dir/longmp3/mpfsound.mp3")
+    [ "$held" = held ] && ok "mp3: the player holds the sound file" || bad "mp3: the sound file is '$held'"
+    press_key
     t0=$(now)
-    end_show || bad "mp3: exit code $?"
-    if await 1 no_stream; then
-      ok "mp3: the stream is gone when the show ends"
-      echo "[ figure ] key to silence: $(( $(now) - t0 )) ms"
+    if await 5 no_stream; then
+      silence=$(( $(now) - t0 ))
+      echo "[ figure ] key to silence: $silence ms"
+      [ "$silence" -le 1500 ] && ok "mp3: silent within 1.5 s of the key" \
+        || bad "mp3: silent only $silence ms after the key"
     else
-      bad "mp3: a stream is left after the show ($(streams))"
+      bad "mp3: a stream 5 s after the key ($(streams))"
     fi
+    show_ended || bad "mp3: exit code $?"
   else
     bad "mp3: no sound stream"
     end_show
   fi
 }
 
-# Sound off: no music, yet the first track's file is written.
+# Sound off: no music, yet the first track's file is written.  Once the window
+# is up and answers, a player would have been given the file.
 make soundoff --sound off "$(w "$dir/low.mp3")" && {
   start soundoff
-  if await 10 test -f "$dir/soundoff/mpfsound.mp3" && sleep 3 && no_stream; then
-    same "$dir/soundoff/mpfsound.mp3" "$dir/low.mp3" && ok "sound off: the track is written, nothing plays" \
-      || bad "sound off: the sound file holds something else"
+  if await 10 test -f "$dir/soundoff/mpfsound.mp3"; then
+    held=$(shown "$dir/soundoff/mpfsound.mp3")
+    if [ "$held" = free ] && no_stream; then
+      ok "sound off: the track is written, no player has it, nothing plays"
+    else
+      bad "sound off: the sound file is '$held', streams $(streams)"
+    fi
+    same "$dir/soundoff/mpfsound.mp3" "$dir/low.mp3" || bad "sound off: the sound file holds something else"
   else
-    bad "sound off: streams $(streams), sound file $(test -f "$dir/soundoff/mpfsound.mp3" && echo written || echo missing)"
+    bad "sound off: no sound file"
   fi
   end_show || bad "sound off: exit code $?"
 }
 
 # No wave device (no audio server reachable): no music, the file is written all
-# the same, and the show runs and ends as usual.
-make nodevice "$(w "$dir/low.wav")" && {
+# the same, and the show runs and ends as usual.  The audio server cannot hear
+# this show, so whether it plays is seen in the sound file: no player has it.
+make nodevice "$(w "$dir/low.mp3")" && {
+  devices=$(PULSE_SERVER=unix:/nonexistent "$WINERUN" "$PAVONIX_WINE_STATE" "$probe" devices 2>/dev/null </dev/null \
+    | tr -d '\r')
+  [ "$devices" = 0 ] || bad "no wave device: the probe sees '$devices' devices without the audio server"
   PULSE_SERVER=unix:/nonexistent wine "$dir/nodevice/nodevice.scr" /s >/dev/null 2>&1 &
   show_pid=$!
-  if await 10 test -f "$dir/nodevice/mpfsound.wav" && sleep 2 && no_stream; then
-    ok "no wave device: the track is written, nothing plays"
+  if await 10 test -f "$dir/nodevice/mpfsound.mp3"; then
+    held=$(shown "$dir/nodevice/mpfsound.mp3")
+    [ "$held" = free ] && ok "no wave device: the track is written, no player has it" \
+      || bad "no wave device: the sound file is '$held'"
   else
-    bad "no wave device: streams $(streams)"
+    bad "no wave device: no sound file"
   fi
   end_show || bad "no wave device: exit code $?"
 }
 
 # The pause after writing the first track: the window of a show with a track
 # appears a second after its sound file; a show without tracks has no pause.
+# The window exists (unmapped) from before the pause, so the time from its
+# creation to its showing is each show's own pause, whatever its start took.
+window_made() { xdotool search --name "Screensaver SlideShow" >/dev/null 2>&1; }
 window_up() { xdotool search --onlyvisible --name "Screensaver SlideShow" >/dev/null 2>&1; }
-make notracks && {
-  t0=$(now)
-  start notracks
-  await 15 window_up
-  echo "[ figure ] without tracks: start to window $(( $(now) - t0 )) ms"
-  end_show || bad "notracks: exit code $?"
-}
+pause=
 make onetrack "$(w "$dir/low.wav")" && {
   start onetrack
   if await 15 test -f "$dir/onetrack/mpfsound.wav"; then
     written=$(now)
-    await 15 window_up
-    pause=$(( $(now) - written ))
-    echo "[ figure ] with a track: sound file to window $pause ms"
-    [ "$pause" -ge 900 ] && ok "the window follows the first track's file after the pause" \
-      || bad "the window came $pause ms after the sound file"
+    if await 15 window_up; then
+      pause=$(( $(now) - written ))
+      echo "[ figure ] with a track: sound file to window $pause ms"
+      [ "$pause" -ge 900 ] && [ "$pause" -le 2500 ] && ok "the window follows the first track's file after the pause" \
+        || bad "the window came $pause ms after the sound file, not 900 to 2500"
+    else
+      bad "onetrack: no window within 15 s of the sound file"
+    fi
   else
     bad "onetrack: no sound file"
   fi
   end_show || bad "onetrack: exit code $?"
+}
+make notracks && {
+  t0=$(now)
+  start notracks
+  if await 15 window_made; then
+    made=$(now)
+    if await 15 window_up; then
+      shown_after=$(( $(now) - made ))
+      echo "[ figure ] without tracks: start to window $(( $(now) - t0 )) ms, window made to shown $shown_after ms"
+      limit=$(( ${pause:-1000} / 2 ))
+      [ "$shown_after" -lt "$limit" ] && ok "no pause without tracks" \
+        || bad "without tracks the window was shown $shown_after ms after it was made (a pause is $pause ms)"
+    else
+      bad "notracks: the window was never shown"
+    fi
+  else
+    bad "notracks: no window"
+  fi
+  end_show || bad "notracks: exit code $?"
 }
 
 exit $fail

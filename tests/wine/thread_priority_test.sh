@@ -8,7 +8,7 @@ program=$1
 dir=$PAVONIX_WINE_STATE/thread-priority
 mkdir -p "$dir"
 fail=0
-for version in win98 nt40 win2k winxp win10; do
+for version in win95 win98 winme nt40 win2k winxp win10; do
   exe=$dir/unit_thread_$version.exe
   cp "$program" "$exe"
   wine reg add "HKCU\\Software\\Wine\\AppDefaults\\unit_thread_$version.exe" /v Version /t REG_SZ /d "$version" /f \

@@ -30,5 +30,6 @@ set_tests_properties(wine_e2e_installer PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIF
 # The window and an install at 150 %, in a copy of the prefix set to 144 DPI (a
 # DPI change needs a server of its own, which the other tests must not see).
 add_wine_test(NAME wine_e2e_installer_150
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_installer_dpi.sh $<TARGET_FILE:e2e_installer> 144)
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_dpi.sh installer $<TARGET_FILE:e2e_installer> 144
+          Installer.TheWindowAtItsDpi:Installer.InstallsRunsAndUninstallsTheScreensaver)
 set_tests_properties(wine_e2e_installer_150 PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "${e2e_installer_env}")

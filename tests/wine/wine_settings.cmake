@@ -13,6 +13,6 @@ set_tests_properties(wine_e2e_settings PROPERTIES TIMEOUT 400 ENVIRONMENT_MODIFI
 
 # The dialog at 150 %, in a copy of the run's prefix set to 144 dots per inch.
 add_wine_test(NAME wine_e2e_settings_dpi144
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_settings_dpi.sh $<TARGET_FILE:e2e_settings>)
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_dpi.sh settings $<TARGET_FILE:e2e_settings> 144 SettingsDialog.OpensWith*)
 set_tests_properties(wine_e2e_settings_dpi144 PROPERTIES TIMEOUT 200 ENVIRONMENT_MODIFICATION
   "PAVONIX_EXE=set:$<TARGET_FILE:pavonix>;E2E_SCREENSHOT_DIR=set:${settings_shots}")

@@ -9,10 +9,11 @@ add_library(fake_password_cpl SHARED ${CMAKE_CURRENT_LIST_DIR}/fake_password_cpl
 set_target_properties(fake_password_cpl PROPERTIES PREFIX "" OUTPUT_NAME PASSWORD SUFFIX .CPL)
 add_library(fake_mpr SHARED ${CMAKE_CURRENT_LIST_DIR}/fake_mpr_win32.cpp)
 set_target_properties(fake_mpr PROPERTIES PREFIX "" OUTPUT_NAME mpr)
-# The system's libraries export their __stdcall functions by plain name; MinGW's
-# i686 linker would add "@<bytes>" to the exported names.
-target_link_options(fake_password_cpl PRIVATE -Wl,--kill-at)
-target_link_options(fake_mpr PRIVATE -Wl,--kill-at)
+# The system's libraries export their WINAPI functions by their plain names; an
+# i686 build would export VerifyScreenSavePwd@4, which GetProcAddress does not find.
+foreach(fake fake_password_cpl fake_mpr)
+  target_link_options(${fake} PRIVATE -Wl,--kill-at)
+endforeach()
 
 add_executable(e2e_show ${CMAKE_CURRENT_LIST_DIR}/e2e_show_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/e2e_password_win32.cpp)
 target_link_libraries(e2e_show PRIVATE pavonix_e2e_support)
