@@ -15,8 +15,10 @@ mkdir -p "$dir"
 show_pid=
 # shellcheck source=tests/wine/null-sink.sh
 . "$(dirname "$0")/null-sink.sh" "$dir" || exit 1
+locked_folder=
 stop() {
   [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
+  [ -n "$locked_folder" ] && chattr -i "$locked_folder"
   stop_null_sink
 }
 trap stop EXIT
@@ -155,6 +157,32 @@ make longmp3 "$(w "$dir/long.mp3")" && {
   else
     bad "mp3: no sound stream"
     end_show
+  fi
+}
+
+# A package in a folder the show may not write (the system folder, for a user
+# without administrator rights; here a folder made immutable): the sound file
+# goes to the user's temporary folder, and the music plays.
+make locked "$(w "$dir/low.mp3")" && {
+  temp_sound=$WINEPREFIX/drive_c/users/$(id -un)/Temp/mpfsound.mp3  # Wine's %TEMP%
+  rm -f "$temp_sound"
+  if chattr +i "$dir/locked"; then
+    locked_folder=$dir/locked
+    start locked
+    if await 10 has_stream; then
+      if [ ! -e "$dir/locked/mpfsound.mp3" ] && same "$temp_sound" "$dir/low.mp3"; then
+        ok "locked folder: the track plays from the user's temporary folder"
+      else
+        bad "locked folder: the sound file is not in the temporary folder ($temp_sound)"
+      fi
+    else
+      bad "locked folder: no sound stream"
+    fi
+    end_show || bad "locked folder: exit code $?"
+    chattr -i "$dir/locked"
+    locked_folder=
+  else
+    bad "locked folder: chattr +i failed"
   fi
 }
 
