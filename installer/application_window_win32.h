@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "engine/windows/ui_window_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix {
 

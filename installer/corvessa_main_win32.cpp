@@ -7,8 +7,8 @@
 
 #include <exception>
 
-#include "engine/windows/ui_dpi_win32.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/dpi_win32.h"
+#include "ui/window_win32.h"
 #include "installer/application_window_win32.h"
 #include "installer/installer_system_win32.h"
 #include "installer/main_form_win32.h"

@@ -1,8 +1,8 @@
 #include "installer/dr_label_win32.h"
 
-#include "engine/windows/ui_dpi_win32.h"
-#include "engine/windows/ui_handles_win32.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/dpi_win32.h"
+#include "ui/handles_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix {
 namespace {

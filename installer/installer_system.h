@@ -12,7 +12,7 @@
 
 #include "engine/package/file_access.h"
 #include "engine/package/path_rules.h"
-#include "engine/windows/message_dialog.h"
+#include "ui/message_dialog.h"
 
 namespace pavonix {
 

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "engine/package/saver_comm.h"
-#include "engine/windows/ui_handles_win32.h"
+#include "ui/handles_win32.h"
 #include "shared/delete_batch.h"
 #include "shared/short_path_win32.h"
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "engine/windows/ui_message_dialog_win32.h"
+#include "ui/message_dialog_win32.h"
 #include "installer/installer_system.h"
 
 namespace pavonix {

@@ -10,11 +10,11 @@
 #include <map>
 #include <memory>
 
-#include "engine/windows/ui_controls_win32.h"
-#include "engine/windows/ui_handles_win32.h"
-#include "engine/windows/ui_link_label_win32.h"
-#include "engine/windows/ui_skin_win32.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/controls_win32.h"
+#include "ui/handles_win32.h"
+#include "ui/link_label_win32.h"
+#include "ui/skin_win32.h"
+#include "ui/window_win32.h"
 #include "installer/dr_label_win32.h"
 #include "installer/main_form.h"
 

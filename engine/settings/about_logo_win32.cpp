@@ -1,6 +1,6 @@
 #include "engine/settings/about_logo_win32.h"
 
-#include "engine/windows/ui_handles_win32.h"
+#include "ui/handles_win32.h"
 
 namespace pavonix {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/settings/elevated_write.h"
 
 #include "engine/package/errors.h"
-#include "engine/startup/command_line.h"
+#include "engine/system/arguments.h"
 
 namespace pavonix {
 namespace {

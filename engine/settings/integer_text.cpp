@@ -1,6 +1,6 @@
 #include "engine/settings/integer_text.h"
 
-#include "engine/startup/command_line.h"
+#include "engine/system/int32_text.h"
 
 namespace pavonix {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "engine/package/saver_comm.h"
-#include "engine/startup/elevation.h"
+#include "engine/system/elevation.h"
 
 namespace pavonix {
 

@@ -3,9 +3,9 @@
 #include <commctrl.h>
 
 #include "engine/settings/elevated_write.h"
-#include "engine/startup/command_line.h"
-#include "engine/startup/elevation_win32.h"
-#include "engine/windows/ui_dpi_win32.h"
+#include "engine/system/arguments.h"
+#include "engine/system/elevation_win32.h"
+#include "ui/dpi_win32.h"
 
 namespace pavonix {
 namespace {

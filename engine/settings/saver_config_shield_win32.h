@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/settings/saver_config.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix {
 

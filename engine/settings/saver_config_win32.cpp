@@ -16,11 +16,11 @@
 #include "engine/settings/saver_config_ids.h"
 #include "engine/settings/saver_config_shield_win32.h"
 #include "engine/version.h"
-#include "engine/windows/ui_controls_win32.h"
-#include "engine/windows/ui_dpi_win32.h"
-#include "engine/windows/ui_link_label_win32.h"
-#include "engine/windows/ui_skin_win32.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/controls_win32.h"
+#include "ui/dpi_win32.h"
+#include "ui/link_label_win32.h"
+#include "ui/skin_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix {
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/windows/change_password_win32.h"
 #include "engine/windows/full_screen_win32.h"
 #include "engine/windows/preview_win32.h"
-#include "engine/windows/ui_dpi_win32.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/dpi_win32.h"
+#include "ui/window_win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "engine/startup/os_version.h"
+#include "engine/system/os_version.h"
 #include "engine/transitions/slide_thread.h"
 
 namespace pavonix {

@@ -22,8 +22,8 @@
 
 #include "engine/package/errors.h"
 #include "engine/package/path_rules.h"
-#include "engine/startup/elevation.h"
-#include "engine/windows/message_dialog.h"
+#include "engine/system/elevation.h"
+#include "ui/message_dialog.h"
 
 namespace pavonix {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/package/saver_comm.h"
-#include "engine/startup/command_line.h"
-#include "engine/startup/elevation_win32.h"
+#include "engine/system/arguments.h"
+#include "engine/system/elevation_win32.h"
 #include "engine/uninstall/uninstall.h"
-#include "engine/windows/ui_handles_win32.h"
-#include "engine/windows/ui_message_dialog_win32.h"
+#include "ui/handles_win32.h"
+#include "ui/message_dialog_win32.h"
 #include "shared/delete_batch.h"
 
 namespace pavonix {

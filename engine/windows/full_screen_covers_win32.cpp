@@ -1,7 +1,7 @@
 #include "engine/windows/full_screen_covers_win32.h"
 
 #include "engine/windows/full_screen.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix {
 

@@ -7,14 +7,14 @@
 
 #include "engine/package/errors.h"
 #include "engine/package/saver_comm.h"
-#include "engine/startup/os_version.h"
+#include "engine/system/os_version.h"
 #include "engine/transitions/slide_thread.h"
 #include "engine/windows/full_screen.h"
 #include "engine/windows/full_screen_covers_win32.h"
 #include "engine/windows/music_win32.h"
 #include "engine/windows/password_win32.h"
 #include "engine/windows/slide_surface_win32.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/windows/password_win32.h"
 
-#include "engine/windows/ui_handles_win32.h"
+#include "ui/handles_win32.h"
 
 namespace pavonix {
 

@@ -17,7 +17,7 @@
 
 #include "engine/graphics/canvas.h"
 #include "engine/windows/frame_pacer.h"
-#include "engine/windows/ui_handles_win32.h"
+#include "ui/handles_win32.h"
 
 namespace pavonix {
 

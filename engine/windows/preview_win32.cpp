@@ -9,7 +9,7 @@
 #include "engine/windows/full_screen.h"
 #include "engine/windows/full_screen_win32.h"
 #include "engine/windows/slide_surface_win32.h"
-#include "engine/windows/ui_window_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/settings/integer_text.h"
-#include "engine/startup/command_line.h"
+#include "engine/system/int32_text.h"
 
 namespace {
 

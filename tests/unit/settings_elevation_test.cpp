@@ -9,7 +9,7 @@
 #include "engine/package/errors.h"
 #include "engine/settings/elevated_write.h"
 #include "engine/settings/saver_config.h"
-#include "engine/startup/command_line.h"
+#include "engine/system/arguments.h"
 #include "tests/unit/settings_support.h"
 
 namespace pavonix {

@@ -13,7 +13,7 @@
 #include "engine/package/memory_file_access.h"
 #include "engine/settings/elevated_write.h"
 #include "engine/settings/saver_config.h"
-#include "engine/startup/command_line.h"
+#include "engine/system/arguments.h"
 
 namespace pavonix::settings_test {
 

@@ -5,7 +5,7 @@
 
 #include "engine/startup/command_line.h"
 #include "engine/startup/dispatch.h"
-#include "engine/startup/os_version.h"
+#include "engine/system/os_version.h"
 
 namespace pavonix {
 namespace {

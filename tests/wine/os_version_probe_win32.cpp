@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/startup/os_version.h"
+#include "engine/system/os_version.h"
 
 int main() {
   OSVERSIONINFOA info{};

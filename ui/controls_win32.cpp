@@ -1,6 +1,6 @@
-#include "engine/windows/ui_controls_win32.h"
+#include "ui/controls_win32.h"
 
-#include "engine/windows/ui_window_win32.h"
+#include "ui/window_win32.h"
 
 namespace pavonix::ui {
 

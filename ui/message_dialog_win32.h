@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "engine/windows/message_dialog.h"
+#include "ui/message_dialog.h"
 
 namespace pavonix::ui {
 

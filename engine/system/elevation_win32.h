@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/startup/elevation.h"
+#include "engine/system/elevation.h"
 
 namespace pavonix {
 

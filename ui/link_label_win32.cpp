@@ -1,4 +1,4 @@
-#include "engine/windows/ui_link_label_win32.h"
+#include "ui/link_label_win32.h"
 
 #include <commctrl.h>
 

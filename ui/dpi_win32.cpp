@@ -1,4 +1,4 @@
-#include "engine/windows/ui_dpi_win32.h"
+#include "ui/dpi_win32.h"
 
 namespace pavonix::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/windows/ui_skin_win32.h"
+#include "ui/skin_win32.h"
 
 #include <commctrl.h>
 

@@ -14,7 +14,7 @@
 
 #include <windows.h>
 
-#include "engine/windows/ui_handles_win32.h"
+#include "ui/handles_win32.h"
 
 namespace pavonix::ui {
 

@@ -1,4 +1,4 @@
-#include "engine/windows/ui_message_dialog_win32.h"
+#include "ui/message_dialog_win32.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/windows/ui_controls_win32.h"
+#include "ui/controls_win32.h"
 
 namespace pavonix::ui {
 

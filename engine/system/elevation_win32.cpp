@@ -1,4 +1,4 @@
-#include "engine/startup/elevation_win32.h"
+#include "engine/system/elevation_win32.h"
 
 #include <shellapi.h>
 

@@ -1,4 +1,4 @@
-#include "engine/startup/os_version.h"
+#include "engine/system/os_version.h"
 
 namespace pavonix {
 

@@ -1,4 +1,4 @@
-#include "engine/windows/ui_window_win32.h"
+#include "ui/window_win32.h"
 
 #include <stdexcept>
 #include <string>

@@ -12,8 +12,8 @@
 #include <string>
 #include <tuple>
 
-#include "engine/windows/ui_dpi_win32.h"
-#include "engine/windows/ui_handles_win32.h"
+#include "ui/dpi_win32.h"
+#include "ui/handles_win32.h"
 
 namespace pavonix::ui {
 

@@ -1,7 +1,7 @@
 // The standard message dialog, as the portable logic of both programs asks for it:
 // a text, a kind that sets the caption and the icon, and a set of buttons.
 //
-// The Win32 dialog lives in ui_message_dialog_win32.h; unit tests answer through a
+// The Win32 dialog lives in message_dialog_win32.h; unit tests answer through a
 // fake that records what was asked.
 #pragma once
 
