@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Judges a soak run from what scripts/soak collected.
 
-    judge.py RUN_DIR SLIDES SIZE QUIET_CORES
+    judge.py RUN_DIR WARM_UP SIZE QUIET_CORES
 
 RUN_DIR holds samples.tsv (soak_probe show), frames.json (pavonix-bench
---frame-log --json) and cpu.tsv (cpu_sampler.py).  SLIDES is the package's
-slide count (a full cycle), SIZE the primary monitor's size (WxH), and
+--frame-log --json) and cpu.tsv (cpu_sampler.py).  WARM_UP is the number
+of transitions after which every figure must hold (a full cycle of the slides
+and of the effects), SIZE the primary monitor's size (WxH), and
 QUIET_CORES the other processes' average CPU use, in cores, up to which the
 machine counts as quiet enough to judge late frames.
 
@@ -17,7 +18,7 @@ import json
 import os
 import sys
 
-run, slides, size, quiet_cores = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
+run, warm_up, size, quiet_cores = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
 cores = os.cpu_count() or 1
 
 
@@ -68,16 +69,17 @@ print(f"  quiet enough to judge late frames: {'yes' if quiet else 'NO'} (other p
 print()
 
 print("verdict:")
-base = next((i for i, r in enumerate(samples) if r[1] >= slides), None)
+base = next((i for i, r in enumerate(samples) if r[1] >= warm_up), None)
 if base is None:
-    verdict(False, f"no full cycle of {slides} slides within the run ({samples[-1][1]:.0f} transitions)")
+    verdict(False, f"the run ended before the first {warm_up} transitions, the cycle of slides and effects "
+                   f"({samples[-1][1]:.0f} transitions)")
 else:
     b = samples[base]
     after = samples[base:]
     with open(os.path.join(run, "baseline.txt"), "w") as out:
         out.write(f"{b[0] / 60:.3f}\n")
-    print(f"  (the first full cycle of {slides} slides ended before minute {b[0] / 60:.1f}: "
-          f"the figures after it are compared with that sample's; {len(after) - 1} samples after it)")
+    print(f"  (the first {warm_up} transitions, a cycle of the slides and of the effects, ended before minute "
+          f"{b[0] / 60:.1f}: the figures after it are compared with that sample's; {len(after) - 1} samples after it)")
     for column, name in ((6, "GDI objects"), (7, "USER objects"), (8, "handles"), (9, "threads")):
         top = max(r[column] for r in after)
         verdict(top <= b[column] and b[column] >= 0,

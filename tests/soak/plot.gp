@@ -12,7 +12,7 @@ set xlabel "minutes"
 set multiplot layout 3,1 title title font "sans,12"
 
 set arrow 1 from baseline, graph 0 to baseline, graph 1 nohead dashtype 2 linecolor rgb "grey40"
-set label 1 "first cycle of slides done" at baseline, graph 0.95 offset 0.5,0 textcolor rgb "grey40"
+set label 1 "a cycle of slides and effects done" at baseline, graph 0.95 offset 0.5,0 textcolor rgb "grey40"
 
 set title "private memory of the show (smallest and largest of each 2-second sample)"
 set ylabel "MB"
@@ -21,6 +21,9 @@ plot run."/samples.tsv" using ($1/60):($4/1024) with linespoints pointtype 7 poi
      run."/samples.tsv" using ($1/60):($6/1024) with lines title "working set"
 
 set title "objects and handles of the show"
+set offsets graph 0, graph 0, graph 0.15, graph 0
+set yrange [0:*]
+set y2range [0:*]
 set ylabel "objects, threads"
 set y2label "handles"
 set y2tics
@@ -33,6 +36,7 @@ unset y2label
 unset y2tics
 set ytics mirror
 
+set offsets 0, 0, 0, 0
 set title "the machine: CPU use (cores) of the show and of every other process"
 set ylabel "cores"
 set yrange [0:*]
