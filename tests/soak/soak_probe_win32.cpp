@@ -333,7 +333,8 @@ int RunPreviewLoop(const Args& args) {
     Print("FAIL %d preview process(es) left over (%s)\n", static_cast<int>(left.size()), name.c_str());
     ok = false;
   }
-  Print("%s preview loop: no process left over, the host's handles and objects stable\n", ok ? "ok  " : "FAIL");
+  Print(ok ? "ok   preview loop: every preview ended, none left over, the host's handles and objects stable\n"
+           : "FAIL preview loop\n");
   return ok ? 0 : 1;
 }
 
@@ -370,9 +371,10 @@ int RunShowLoop(const Args& args) {
                      .count());
   }
   const double secondsAll = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  Print("%s show loop: %" PRId64 " starts and ends by a key in %.1f s (slowest round %" PRId64
-        " ms), %d failed; the screensaver state and the cursor restored every time\n",
-        failures ? "FAIL" : "ok  ", count, secondsAll, slowest, failures);
+  Print("show loop: %" PRId64 " starts and ends by a key in %.1f s (slowest round %" PRId64 " ms), %d failed\n", count,
+        secondsAll, slowest, failures);
+  Print(failures ? "FAIL show loop\n"
+                 : "ok   show loop: the screensaver state and the cursor restored every time, exit code 0\n");
   return failures ? 1 : 0;
 }
 
