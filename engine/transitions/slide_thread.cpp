@@ -241,8 +241,8 @@ void TPreviewScreensaverThread::DrawSlide() {
     if (transition.PauseMs() > 0) clock_->Sleep(transition.PauseMs());
     FPercent += FStep;
     if (Terminated()) {
-      // The half-drawn slide stays on the screen and FPrevious keeps the one before.
-      if (log) log->EndTransition();
+      // The half-drawn slide stays on the screen and FPrevious keeps the one before;
+      // the frame log writes its lines when the show ends.
       ReleasePassBitmaps();
       return;
     }

@@ -14,11 +14,11 @@ set multiplot layout 3,1 title title font "sans,12"
 set arrow 1 from baseline, graph 0 to baseline, graph 1 nohead dashtype 2 linecolor rgb "grey40"
 set label 1 "a cycle of slides and effects done" at baseline, graph 0.95 offset 0.5,0 textcolor rgb "grey40"
 
-set title "private memory of the show (smallest and largest of each 2-second sample)"
+set title "memory of the show: the least and the most between two samples"
 set ylabel "MB"
-plot run."/samples.tsv" using ($1/60):($4/1024) with linespoints pointtype 7 pointsize 0.6 title "private (smallest)", \
-     run."/samples.tsv" using ($1/60):($5/1024) with lines dashtype 3 title "private (largest)", \
-     run."/samples.tsv" using ($1/60):($6/1024) with lines title "working set"
+plot run."/samples.tsv" using ($1/60):($4/1024) with linespoints pointtype 7 pointsize 0.6 title "private (least)", \
+     run."/samples.tsv" using ($1/60):($5/1024) with lines dashtype 3 title "private (most)", \
+     run."/samples.tsv" using ($1/60):($6/1024) with lines title "working set (least)"
 
 set title "objects and handles of the show"
 set offsets graph 0, graph 0, graph 0.15, graph 0

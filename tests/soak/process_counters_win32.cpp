@@ -65,7 +65,9 @@ struct HandleListEx {
 constexpr auto kSystemExtendedHandleInformation = static_cast<SYSTEM_INFORMATION_CLASS>(64);
 constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
-int64_t HandleListCount(DWORD processId) {
+// The system's handle list, in a buffer kept from call to call; null when it
+// cannot be read.
+const HandleListEx* SystemHandles() {
   static std::vector<char> buffer(1 << 20);
   NTSTATUS status;
   for (;;) {
@@ -75,8 +77,13 @@ int64_t HandleListCount(DWORD processId) {
     if (status != kInfoLengthMismatch) break;
     buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 65536));
   }
-  if (status != 0) return -1;
-  const auto* list = reinterpret_cast<const HandleListEx*>(buffer.data());
+  if (status != 0) return nullptr;
+  return reinterpret_cast<const HandleListEx*>(buffer.data());
+}
+
+int64_t HandleListCount(DWORD processId) {
+  const HandleListEx* list = SystemHandles();
+  if (list == nullptr) return -1;
   int64_t count = 0;
   for (ULONG_PTR i = 0; i < list->count; ++i) count += list->entries[i].processId == processId;
   return count;
@@ -131,7 +138,43 @@ int64_t GuiResources(HANDLE process, DWORD what) {
   return n;
 }
 
+// What NtQueryObject says of a handle: its kind (2) and its name (1), both as
+// a UNICODE_STRING at the start of the answer.
+std::string ObjectText(HANDLE handle, int what) {
+  alignas(8) char buffer[4096];
+  ULONG length = 0;
+  if (NtQueryObject(handle, static_cast<OBJECT_INFORMATION_CLASS>(what), buffer, sizeof buffer, &length) != 0) {
+    return {};
+  }
+  const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer);
+  if (text->Buffer == nullptr || text->Length == 0) return {};
+  char narrow[1024] = {};
+  WideCharToMultiByte(CP_UTF8, 0, text->Buffer, text->Length / 2, narrow, sizeof narrow - 1, nullptr, nullptr);
+  return narrow;
+}
+
 }  // namespace
+
+std::map<uint64_t, std::string> DescribeHandles(HANDLE process, DWORD processId) {
+  std::map<uint64_t, std::string> handles;
+  const HandleListEx* list = SystemHandles();
+  if (list == nullptr) return handles;
+  for (ULONG_PTR i = 0; i < list->count; ++i) {
+    const HandleEntryEx& e = list->entries[i];
+    if (e.processId != processId) continue;
+    std::string text = "?";
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(process, reinterpret_cast<HANDLE>(e.handle), GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS)) {
+      text = ObjectText(copy, 2);
+      const std::string name = ObjectText(copy, 1);
+      if (!name.empty()) text += " " + name;
+      CloseHandle(copy);
+    }
+    handles[e.handle] = text;
+  }
+  return handles;
+}
 
 ProcessCounters ReadCounters(HANDLE process, DWORD processId, CounterSources* sources) {
   ProcessCounters c;

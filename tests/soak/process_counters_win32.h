@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ ProcessCounters ReadCounters(HANDLE process, DWORD processId, CounterSources* so
 // being decoded, a file open for a read).
 ProcessCounters ReadSteadyCounters(HANDLE process, DWORD processId, DWORD span, DWORD interval,
                                    ProcessCounters* largest = nullptr);
+
+// The handles a process holds, by value, each with its kind and, where it has one,
+// its name ("File \\Device\\...", "Event", "Thread"): what a growing handle count
+// holds.  Empty where the system's handle list cannot be read.
+std::map<uint64_t, std::string> DescribeHandles(HANDLE process, DWORD processId);
 
 // The process ids whose executable's file name is name (no folder), compared
 // without regard to case.

@@ -5,10 +5,11 @@
 //   soak_probe show --scr FILE --seconds N [--every S] [--samples FILE]
 //       Starts FILE /s, samples its counters every S seconds (default 30) for N
 //       seconds, then ends the show with a key and checks that it ended (exit
-//       code 0) with the screensaver state and its cursor restored.  Each sample
-//       is the smallest of each figure over two seconds of readings (what the
-//       show holds for good, not a slide being decoded); the largest memory
-//       figure of those readings is kept beside it.  With PAVONIX_FRAME_LOG set
+//       code 0) with the screensaver state and its cursor restored.  Memory is
+//       read every 100 ms; a sample gives the least and the most since the one
+//       before (the least is what the show holds for good, without a slide's
+//       picture).  The objects of a sample are the least of readings over two
+//       seconds (without a file open for a moment).  With PAVONIX_FRAME_LOG set
 //       (the show writes that log) each sample also counts the transitions the
 //       log holds so far.  Samples go to stdout and, as tab-separated lines, to
 //       the samples file.
@@ -29,7 +30,9 @@
 //
 // Exit codes: 0 pass, 1 a check failed, 2 bad usage.
 #include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdarg>
@@ -141,9 +144,28 @@ std::vector<std::string> EndShowByKey(Process& process, HWND window, std::chrono
 // ---------------------------------------------------------------------------------
 // show
 
+// The least and the most memory seen over a period.
+struct MemoryRange {
+  int64_t leastPrivate = -1;
+  int64_t mostPrivate = -1;
+  int64_t leastWorkingSet = -1;
+  void Take(int64_t privateBytes, int64_t workingSet) {
+    if (privateBytes >= 0 && (leastPrivate < 0 || privateBytes < leastPrivate)) leastPrivate = privateBytes;
+    mostPrivate = std::max(mostPrivate, privateBytes);
+    if (workingSet >= 0 && (leastWorkingSet < 0 || workingSet < leastWorkingSet)) leastWorkingSet = workingSet;
+  }
+  void Read(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX m{};
+    m.cb = sizeof m;
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m)) return;
+    Take(static_cast<int64_t>(m.PrivateUsage ? m.PrivateUsage : m.PagefileUsage),
+         static_cast<int64_t>(m.WorkingSetSize));
+  }
+};
+
 void PrintSampleHeader() {
-  Print("%7s %6s %9s %9s %9s %6s %6s %8s %8s\n", "minutes", "passes", "priv MB", "priv max", "ws MB", "GDI", "USER",
-        "handles", "threads");
+  Print("%7s %11s %9s %9s %9s %6s %6s %8s %8s\n", "minutes", "transitions", "priv min", "priv max", "ws min", "GDI",
+        "USER", "handles", "threads");
 }
 
 int RunShow(const Args& args) {
@@ -183,30 +205,54 @@ int RunShow(const Args& args) {
   ReadCounters(handle, process.Id(), &sources);
   Print("counters: GDI from %s; USER from %s; handles from %s\n", sources.gdi.c_str(), sources.user.c_str(),
         sources.handles.c_str());
-  Print("each sample: the smallest figures over 2 s of readings, and the largest private memory among them\n");
+  Print("each sample: memory as the least and the most of readings every 100 ms since the sample before;\n"
+        "the other figures as the least of readings over 2 s (what the show holds for good, not a file open\n"
+        "for a moment)\n");
   PrintSampleHeader();
 
   const auto start = std::chrono::steady_clock::now();
   bool alive = true;
+  MemoryRange memory;
+  // The handles at the sample with the fewest so far, to say what a growing
+  // count holds.
+  int64_t fewestHandles = -1;
+  std::map<uint64_t, std::string> fewestHandlesHeld;
   for (int64_t at = 0; at <= seconds; at += every) {
-    // Wait for the sample's time, answering this thread's messages meanwhile.
+    // Wait for the sample's time, reading the memory meanwhile: a slide's
+    // picture is held for a moment in every pass (and a screen-sized one is kept
+    // for the next slide until a larger one comes), so what the show holds for
+    // good is the least it held over the period.
     const auto due = start + std::chrono::seconds(at);
-    while (std::chrono::steady_clock::now() < due && (alive = process.Running())) e2e::PumpMessages(100ms);
+    while (std::chrono::steady_clock::now() < due && (alive = process.Running())) {
+      memory.Read(handle);
+      e2e::PumpMessages(100ms);
+    }
     if (!alive || !(alive = process.Running())) break;
     ProcessCounters high;
     const ProcessCounters c = ReadSteadyCounters(handle, process.Id(), 2000, 200, &high);
+    memory.Take(c.privateBytes, c.workingSet);
+    memory.Take(high.privateBytes, high.workingSet);
     const LogProgress log = ReadLogProgress(logPath);
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Print("%7.2f %6" PRId64 " %9.1f %9.1f %9.1f %6" PRId64 " %6" PRId64 " %8" PRId64 " %8" PRId64 "\n", t / 60,
-          log.transitions, Mb(c.privateBytes), Mb(high.privateBytes), Mb(c.workingSet), c.gdiObjects, c.userObjects,
-          c.handles, c.threads);
+    Print("%7.2f %11" PRId64 " %9.1f %9.1f %9.1f %6" PRId64 " %6" PRId64 " %8" PRId64 " %8" PRId64 "\n", t / 60,
+          log.transitions, Mb(memory.leastPrivate), Mb(memory.mostPrivate), Mb(memory.leastWorkingSet),
+          c.gdiObjects, c.userObjects, c.handles, c.threads);
     if (samples) {
       std::fprintf(samples,
                    "%.1f\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64
                    "\t%" PRId64 "\t%" PRId64 "\n",
-                   t, log.transitions, log.frames, c.privateBytes / 1024, high.privateBytes / 1024,
-                   c.workingSet / 1024, c.gdiObjects, c.userObjects, c.handles, c.threads);
+                   t, log.transitions, log.frames, memory.leastPrivate / 1024, memory.mostPrivate / 1024,
+                   memory.leastWorkingSet / 1024, c.gdiObjects, c.userObjects, c.handles, c.threads);
       std::fflush(samples);
+    }
+    memory = MemoryRange{};
+    if (c.handles >= 0 && (fewestHandles < 0 || c.handles < fewestHandles)) {
+      fewestHandles = c.handles;
+      fewestHandlesHeld = DescribeHandles(handle, process.Id());
+    } else if (c.handles > fewestHandles) {
+      for (const auto& [value, text] : DescribeHandles(handle, process.Id())) {
+        if (!fewestHandlesHeld.count(value)) Print("        a handle more: %#llx %s\n", static_cast<unsigned long long>(value), text.c_str());
+      }
     }
   }
   CloseHandle(handle);

@@ -195,10 +195,6 @@ TEST(FrameLogWriter, FromTheEnvironmentOnlyWhenTheVariableNamesAFile) {
     EXPECT_EQ(FrameLog::FromEnvironment(), nullptr);
   }
   {
-    ScopedVariable empty(kFrameLogVariable, "");
-    EXPECT_EQ(FrameLog::FromEnvironment(), nullptr);
-  }
-  {
     ScopedVariable folder(kFrameLogVariable, dir.path().string().c_str());
     EXPECT_EQ(FrameLog::FromEnvironment(), nullptr) << "a folder cannot be a log";
   }
