@@ -2,7 +2,7 @@
 // a long time, or starts and ends it many times, and watches what the process
 // holds meanwhile (process_counters_win32.h).
 //
-//   soak_probe show --scr FILE --seconds N [--every S] [--samples FILE]
+//   soak_probe show --scr FILE --seconds N [--every S] [--samples FILE] [--handles FILE]
 //       Starts FILE /s, samples its counters every S seconds (default 30) for N
 //       seconds, then ends the show with a key and checks that it ended (exit
 //       code 0) with the screensaver state and its cursor restored.  Memory is
@@ -12,7 +12,8 @@
 //       seconds (without a file open for a moment).  With PAVONIX_FRAME_LOG set
 //       (the show writes that log) each sample also counts the transitions the
 //       log holds so far.  Samples go to stdout and, as tab-separated lines, to
-//       the samples file.
+//       the samples file; the handles the show holds at each sample, with their
+//       kinds and names, to the handles file.
 //   soak_probe preview-loop --scr FILE --count N
 //       A host window opens the preview (FILE /p <area>) and closes it, N times,
 //       alternately by closing the preview window and by destroying the area.
@@ -190,6 +191,9 @@ int RunShow(const Args& args) {
                  "threads\n");
   }
 
+  std::FILE* handlesOut = nullptr;
+  if (!args.Get("--handles").empty()) handlesOut = std::fopen(args.Get("--handles").c_str(), "wb");
+
   Process process("\"" + scr + "\" /s");
   const HWND window = e2e::WaitForWindow(process.Id(), kShowClass, 30s);
   if (window == nullptr) {
@@ -246,6 +250,13 @@ int RunShow(const Args& args) {
       std::fflush(samples);
     }
     memory = MemoryRange{};
+    if (handlesOut) {
+      std::fprintf(handlesOut, "== %.2f minutes: %" PRId64 " handles (least over 2 s)\n", t / 60, c.handles);
+      for (const auto& [value, text] : DescribeHandles(handle, process.Id())) {
+        std::fprintf(handlesOut, "%#llx %s\n", static_cast<unsigned long long>(value), text.c_str());
+      }
+      std::fflush(handlesOut);
+    }
     if (c.handles >= 0 && (fewestHandles < 0 || c.handles < fewestHandles)) {
       fewestHandles = c.handles;
       fewestHandlesHeld = DescribeHandles(handle, process.Id());
@@ -257,6 +268,7 @@ int RunShow(const Args& args) {
   }
   CloseHandle(handle);
   if (samples) std::fclose(samples);
+  if (handlesOut) std::fclose(handlesOut);
   if (!alive) {
     Print("FAIL the show ended by itself during the run (exit code %d)\n", process.WaitExit(1s));
     return 1;

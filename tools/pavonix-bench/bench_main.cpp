@@ -74,7 +74,8 @@ constexpr const char* kUsage =
     "With --frame-log-cost it runs the slide show over generated slides and every\n"
     "effect, without its pauses, --reps times with the frame log off and as often\n"
     "with it on (writing a temporary file), in turn, and prints the median time\n"
-    "per frame of each (the process's CPU time on Linux).\n"
+    "per frame of each (the process's CPU time on Linux); then it times the slide\n"
+    "thread's calls of the log alone, with a log and without one.\n"
     "\n"
     "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
@@ -196,14 +197,19 @@ int ReportFrameLogCost(const Options& o) {
   if (o.json) {
     std::printf(
         "{\n  \"size\": \"%dx%d\",\n  \"clock\": \"%s\",\n  \"frames_per_run\": %d,\n  \"runs\": %d,\n"
-        "  \"off_ms_per_frame\": %.4f,\n  \"on_ms_per_frame\": %.4f,\n  \"on_minus_off_us\": %.2f\n}\n",
-        o.width, o.height, c.clock, c.frames, c.runs, c.offMsPerFrame, c.onMsPerFrame, extraUs);
+        "  \"off_ms_per_frame\": %.4f,\n  \"on_ms_per_frame\": %.4f,\n  \"on_minus_off_us\": %.2f,\n"
+        "  \"calls_on_us_per_frame\": %.4f,\n  \"calls_off_us_per_frame\": %.5f\n}\n",
+        o.width, o.height, c.clock, c.frames, c.runs, c.offMsPerFrame, c.onMsPerFrame, extraUs, c.hooksOnUs,
+        c.hooksOffUs);
     return cli::kExitOk;
   }
   std::printf("the show on %dx%d, %d frames per run, %d runs each (medians of %s):\n", o.width, o.height, c.frames,
               c.runs, c.clock);
   std::printf("  frame log off: %.4f ms per frame\n  frame log on:  %.4f ms per frame (%+.2f us, %+.2f %%)\n",
               c.offMsPerFrame, c.onMsPerFrame, extraUs, percent);
+  std::printf("the slide thread's calls of the log alone, per frame: %.3f us with a log (formatting, no disk),\n"
+              "%.5f us without one (a test of a null pointer at each call)\n",
+              c.hooksOnUs, c.hooksOffUs);
   return cli::kExitOk;
 }
 

@@ -92,6 +92,33 @@ double RunShow(int32_t width, int32_t height, int32_t passes, FrameLog* log) {
   return ProcessSeconds() - start;
 }
 
+// A log that keeps nothing: the formatting is timed, not the disk.
+class DiscardingSink final : public FrameLogSink {
+ public:
+  void Write(std::string_view text) override { bytes += text.size(); }
+  size_t bytes = 0;
+};
+
+// The calls the slide thread makes to the log in one transition, as it makes
+// them, through a pointer that may be null.
+__attribute__((noinline)) void LoggedTransition(FrameLog* log, int64_t pass) {
+  if (log) log->BeginTransition(pass, 7, 84, 0);
+  for (int32_t frame = 0; frame < 21; ++frame) {
+    if (log) log->FrameStarts();
+    if (log) log->FrameDrawn();
+    if (log) log->FramePresented(frame);
+  }
+  if (log) log->EndTransition();
+}
+
+// Microseconds per frame of the calls, over transitions transitions.
+double HooksUsPerFrame(FrameLog* log, int32_t transitions) {
+  FrameLog* volatile hidden = log;  // so that the null test stays in the loop
+  const double start = ProcessSeconds();
+  for (int32_t i = 0; i < transitions; ++i) LoggedTransition(hidden, i);
+  return (ProcessSeconds() - start) * 1e6 / (21.0 * transitions);
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
@@ -127,6 +154,14 @@ FrameLogCost MeasureFrameLogCost(int32_t width, int32_t height, int32_t passes, 
     if (!sink) throw cli::ToolError(path.string() + ": cannot write the frame log");
     FrameLog log(std::move(sink), SteadyFrameLogClock::Instance());
     on.push_back(RunShow(width, height, passes, &log));
+  }
+  {
+    FrameLog discarding(std::make_unique<DiscardingSink>(), SteadyFrameLogClock::Instance());
+    discarding.BeginShow({width, height, 16666});
+    constexpr int32_t kTransitions = 20000;
+    HooksUsPerFrame(&discarding, kTransitions / 10);
+    cost.hooksOnUs = HooksUsPerFrame(&discarding, kTransitions);
+    cost.hooksOffUs = HooksUsPerFrame(nullptr, kTransitions * 10);
   }
   cost.offMsPerFrame = Median(off) * 1e3 / cost.frames;
   cost.onMsPerFrame = Median(on) * 1e3 / cost.frames;

@@ -12,6 +12,11 @@ struct FrameLogCost {
   double onMsPerFrame = 0;
   int32_t runs = 0;      // runs of each kind
   const char* clock = "";
+  // The slide thread's calls of the log alone, per frame, timed over many
+  // transitions: with a log that keeps nothing, and with none (the thread then
+  // only tests a null pointer at each call).
+  double hooksOnUs = 0;
+  double hooksOffUs = 0;
 };
 
 // passes transitions per run, runs runs of each kind alternately.  Raises
