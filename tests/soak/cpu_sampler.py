@@ -21,6 +21,7 @@ extra = {int(p) for p in sys.argv[4:]}
 tick = os.sysconf("SC_CLK_TCK")
 marker = b"WINEPREFIX=" + prefix + b"\0"
 decided = {}  # pid -> (ours, is the show)
+last = {}  # pid -> its CPU seconds when last read, kept after it ends
 
 
 def busy_seconds():
@@ -55,21 +56,21 @@ def classify(pid):
 
 
 def sample():
-    ours = show = 0.0
+    # A process that has ended keeps the seconds it was last seen with: were
+    # they dropped, the soak's share would fall and the time would be counted
+    # as other processes' work.
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         pid = int(entry)
-        is_ours, is_show = classify(pid)
-        if not is_ours:
+        if not classify(pid)[0]:
             continue
         try:
-            seconds = process_seconds(pid)
+            last[pid] = process_seconds(pid)
         except OSError:
             continue
-        ours += seconds
-        if is_show:
-            show += seconds
+    ours = sum(last.values())
+    show = sum(seconds for pid, seconds in last.items() if decided[pid][1])
     return ours, show
 
 
