@@ -29,6 +29,7 @@ struct Session {
   bool created;
   bool tooManyScans;
   bool cancelled;
+  bool endedEarly;
 };
 
 // Called from inside libjpeg too, where no exception may pass: a question that
@@ -59,7 +60,21 @@ void Monitor(j_common_ptr common) {
   }
 }
 
-bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory) {
+// libjpeg's warnings, counted as its own handler counts them; the one that
+// says the data ran out before the last row is noted.  A file that lacks only
+// its end marker has given every row by then.
+void NoteMessage(j_common_ptr common, int level) {
+  if (level >= 0) return;
+  ++common->err->num_warnings;
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto* session = static_cast<Session*>(cinfo->client_data);
+  if (common->err->msg_code == JWRN_JPEG_EOF && session != nullptr &&
+      cinfo->output_scanline < cinfo->output_height) {
+    session->endedEarly = true;
+  }
+}
+
+bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory, int denominator) {
   if (setjmp(s->error.jump)) return false;
   jpeg_create_decompress(&s->cinfo);
   s->created = true;
@@ -74,6 +89,8 @@ bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory) {
   // and refuses the ones it does not know.
   const J_COLOR_SPACE in = s->cinfo.jpeg_color_space;
   s->cinfo.out_color_space = (in == JCS_CMYK || in == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGR;
+  s->cinfo.scale_num = 1;
+  s->cinfo.scale_denom = static_cast<unsigned>(denominator);
   jpeg_calc_output_dimensions(&s->cinfo);
   return true;
 }
@@ -178,10 +195,14 @@ JpegCancelScope::JpegCancelScope(std::function<bool()> cancelled)
 
 JpegCancelScope::~JpegCancelScope() { currentCancel = outer_; }
 
-void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits) {
+namespace {
+
+void Decode(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap, JpegDecodeNotes* notes,
+            const JpegLimits& limits) {
   const std::unique_ptr<Session> session = NewJpegSession<Session>();
   Session* s = session.get();
   s->cinfo.err = UseJpegErrorManager(s->error);
+  s->error.pub.emit_message = NoteMessage;
   s->maxScans = limits.maxScans;
   s->cancel = currentCancel;
   struct Destroy {
@@ -193,10 +214,10 @@ void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimi
 
   // A payload larger than libjpeg's length type cannot be a picture we could hold.
   if (size > 0x7FFFFFFF) throw EJPEG(JERR_INPUT_EOF);
-  if (!ReadHeader(s, data, size, limits.maxDecoderMemory)) RaiseFailure(*s, limits);
+  if (!ReadHeader(s, data, size, limits.maxDecoderMemory, denominator)) RaiseFailure(*s, limits);
 
   const jpeg_decompress_struct& c = s->cinfo;
-  const uint64_t pixels = uint64_t{c.output_width} * c.output_height;
+  const uint64_t pixels = uint64_t{c.image_width} * c.image_height;
   if (pixels > limits.maxPixels) throw EJPEG(JERR_IMAGE_TOO_BIG, "JPEG image too large: " + Dimensions(c));
   // libjpeg fills what the data lacks with grey and only warns, so a file of a few
   // bytes could make us allocate and paint a huge picture (and, progressive, zero
@@ -232,7 +253,24 @@ void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimi
   if (!Start(s)) RaiseFailure(*s, limits);
   if (!ReadRows(s, decoded.Data(), decoded.Stride())) RaiseFailure(*s, limits);
   guard.done = true;
+  if (notes != nullptr) {
+    notes->width = static_cast<int32_t>(c.image_width);
+    notes->height = static_cast<int32_t>(c.image_height);
+    notes->endedEarly = s->endedEarly;
+  }
   if (!direct) bitmap = std::move(fresh);
+}
+
+}  // namespace
+
+void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits) {
+  Decode(data, size, 1, bitmap, nullptr, limits);
+}
+
+void DecodeJpegScaled(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap, JpegDecodeNotes* notes,
+                      const JpegLimits& limits) {
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) denominator = 1;
+  Decode(data, size, denominator, bitmap, notes, limits);
 }
 
 }  // namespace pavonix
