@@ -49,7 +49,9 @@ Selection RemoveFrom(std::vector<Item>& items, const Selection& selected) {
   }
   size_t kept = 0;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (!gone[i]) items[kept++] = std::move(items[i]);
+    if (gone[i]) continue;
+    if (kept != i) items[kept] = std::move(items[i]);
+    ++kept;
   }
   const size_t first = selected.empty() ? items.size() : selected.front();
   items.resize(kept);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "engine/graphics/thread_scratch.h"
 #include "engine/package/errors.h"

@@ -146,7 +146,8 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
     }
     Bitmap decoded;
     JpegDecodeNotes notes;
-    DecodeJpegScaled(data.data(), data.size(), ScaleCovering(reading.facts.size, box), decoded, &notes);
+    const PictureSize size = reading.facts.size;
+    DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, tools::FitWithin(size, box)), decoded, &notes);
     reading.facts.size = {notes.width, notes.height};
     if (notes.endedEarly) {
       reading.problem = "the file is cut short: the end of the picture is missing";
@@ -176,7 +177,8 @@ Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize
   const bool swap = upright && tools::SwapsSides(facts.facts.orientation);
   const PictureSize storedBox = swap ? PictureSize{box.height, box.width} : box;
   Bitmap decoded;
-  DecodeJpegScaled(data.data(), data.size(), ScaleCovering(facts.facts.size, storedBox), decoded);
+  const PictureSize size = facts.facts.size;
+  DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, tools::FitWithin(size, storedBox)), decoded);
   return upright && facts.facts.orientation != 1 ? tools::Upright(decoded, facts.facts.orientation) : decoded;
 }
 

@@ -32,9 +32,9 @@ PictureReading GlanceAtPicture(FileAccess& files, const std::string& path, Pictu
 // The full read.
 PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSize box);
 
-// The picture for the preview: decoded at the smallest scale at which it still
-// covers box (or whole, when it is smaller), turned upright when upright is
-// set.  Raises the decoder's errors.
+// The picture for the preview: decoded at the smallest scale at which it can
+// still be fitted into box without growing, turned upright when upright is set.
+// Raises the decoder's errors.
 Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize box, bool upright);
 
 // The scale denominator (1, 2, 4 or 8) at which a picture of size still

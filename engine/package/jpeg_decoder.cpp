@@ -29,7 +29,9 @@ struct Session {
   bool created;
   bool tooManyScans;
   bool cancelled;
-  bool endedEarly;
+  bool hitEnd;     // the data ran out (libjpeg then makes up an end marker)
+  bool hitMarker;  // a scan needed data where a marker stood
+  bool multiScan;
 };
 
 // Called from inside libjpeg too, where no exception may pass: a question that
@@ -60,18 +62,15 @@ void Monitor(j_common_ptr common) {
   }
 }
 
-// libjpeg's warnings, counted as its own handler counts them; the one that
-// says the data ran out before the last row is noted.  A file that lacks only
-// its end marker has given every row by then.
+// libjpeg's warnings, counted as its own handler counts them; the two that
+// tell of data that ended early are noted.
 void NoteMessage(j_common_ptr common, int level) {
   if (level >= 0) return;
   ++common->err->num_warnings;
-  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
-  auto* session = static_cast<Session*>(cinfo->client_data);
-  if (common->err->msg_code == JWRN_JPEG_EOF && session != nullptr &&
-      cinfo->output_scanline < cinfo->output_height) {
-    session->endedEarly = true;
-  }
+  auto* session = static_cast<Session*>(common->client_data);
+  if (session == nullptr) return;
+  if (common->err->msg_code == JWRN_JPEG_EOF) session->hitEnd = true;
+  if (common->err->msg_code == JWRN_HIT_MARKER) session->hitMarker = true;
 }
 
 bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory, int denominator) {
@@ -89,6 +88,7 @@ bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory, in
   // and refuses the ones it does not know.
   const J_COLOR_SPACE in = s->cinfo.jpeg_color_space;
   s->cinfo.out_color_space = (in == JCS_CMYK || in == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGR;
+  s->multiScan = jpeg_has_multiple_scans(&s->cinfo);
   s->cinfo.scale_num = 1;
   s->cinfo.scale_denom = static_cast<unsigned>(denominator);
   jpeg_calc_output_dimensions(&s->cinfo);
@@ -256,7 +256,10 @@ void Decode(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap, J
   if (notes != nullptr) {
     notes->width = static_cast<int32_t>(c.image_width);
     notes->height = static_cast<int32_t>(c.image_height);
-    notes->endedEarly = s->endedEarly;
+    // A scan that wanted more data shows grey where it lacked it.  A picture of
+    // one scan that lacks only its end marker has all its data; one of several
+    // scans whose data ran out may lack whole scans.
+    notes->endedEarly = s->hitMarker || (s->hitEnd && s->multiScan);
   }
   if (!direct) bitmap = std::move(fresh);
 }
