@@ -6,6 +6,7 @@
 #include "authoring/authoring_error.h"
 #include "authoring/package_report.h"
 #include "engine/graphics/thread_scratch.h"
+#include "maker/picture_reading.h"
 
 namespace pavonix::maker {
 
@@ -27,6 +28,23 @@ void BuildJob::Run() {
     done_ = done;
   };
   try {
+    // Pictures the list has not read in full are read now, as the list would.
+    std::vector<bool> drop(request_.package.inputs.size(), false);
+    for (size_t i : request_.unread) {
+      authoring::ThrowIfCancelled(progress.cancelled);
+      if (i >= drop.size()) continue;
+      const std::string& path = request_.package.inputs[i];
+      const PictureReading reading = ReadPicture(files_, path, {64, 48});
+      if (!reading.problem.empty()) {
+        drop[i] = true;
+        outcome_.leftOut.emplace_back(path, reading.problem);
+      }
+    }
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < drop.size(); ++i) {
+      if (!drop[i]) inputs.push_back(request_.package.inputs[i]);
+    }
+    request_.package.inputs = std::move(inputs);
     if (!request_.installer) {
       outcome_.result = authoring::Pack(files_, request_.package, progress);
     } else {
@@ -42,6 +60,12 @@ void BuildJob::Run() {
             if (!problems.empty()) throw authoring::AuthoringError(packagePath, problems.front());
           },
           progress.cancelled);
+    }
+    for (size_t i = 0; i < outcome_.result.inputs.size(); ++i) {
+      const authoring::InputResult& r = outcome_.result.inputs[i];
+      if (r.outcome == authoring::InputOutcome::Refused) {
+        outcome_.leftOut.emplace_back(request_.package.inputs[i], r.reason);
+      }
     }
     outcome_.status = BuildOutcome::Status::Done;
   } catch (const authoring::AuthoringCancelled&) {

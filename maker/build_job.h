@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "authoring/installer_folder.h"
 #include "authoring/pack.h"
@@ -22,6 +24,10 @@ namespace pavonix::maker {
 
 struct BuildRequest {
   authoring::PackRequest package;
+  // Inputs (positions in package.inputs) whose pictures the list has not read
+  // in full yet: they are read first, and the ones the show could not show are
+  // left out, as the list would have marked them.
+  std::vector<size_t> unread;
   // Set for Make installer: the folder, with the package written inside it.
   std::optional<authoring::InstallerFolderPlan> installer;
 };
@@ -30,6 +36,9 @@ struct BuildOutcome {
   enum class Status { Done, Cancelled, Failed } status = Status::Done;
   std::string error;  // Failed: what went wrong, naming the file
   authoring::PackResult result;
+  // The inputs left out, by path, with the reason: found unreadable before the
+  // packing or refused by it.
+  std::vector<std::pair<std::string, std::string>> leftOut;
 };
 
 class BuildJob {

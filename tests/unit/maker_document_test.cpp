@@ -286,3 +286,30 @@ TEST(MakerDocument, MarksPicturesLargerThanTheirScreen) {
 
 }  // namespace
 }  // namespace pavonix::maker
+
+#include "maker/effect_names.h"
+
+namespace pavonix::maker {
+namespace {
+
+TEST(EffectNames, TheCataloguesNamesInWords) {
+  struct Case {
+    const char* name;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"StretchInFromRight", "Stretch in from right"},
+      {"ZoomOutFromCenterH", "Zoom out from center (horizontal)"},
+      {"BlindsInterleavedV", "Blinds interleaved (vertical)"},
+      {"IrisIn", "Iris in"},
+      {"Dissolve", "Dissolve"},
+      {"H", "H"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EffectWords(c.name), c.words);
+  EXPECT_EQ(EffectTitle(1), "Stretch in from right");
+  EXPECT_EQ(EffectTitle(120), "The new slide at once");
+  EXPECT_EQ(EffectTitle(127), "");
+}
+
+}  // namespace
+}  // namespace pavonix::maker
