@@ -76,7 +76,8 @@ std::string AskWhereToSavePackage(HWND owner, const std::string& suggested) {
   ofn.nMaxFile = sizeof buffer;
   ofn.lpstrTitle = "Save package";
   ofn.lpstrDefExt = "mpf";
-  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  // The Maker writes through a file of its own and says itself what went wrong.
+  ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOTESTFILECREATE;
   return GetSaveFileNameA(&ofn) ? std::string(buffer) : std::string();
 }
 

@@ -159,8 +159,8 @@ void SlideListView::MakeImageList() {
 void SlideListView::ChangeDpi(UINT dpi) {
   dpi_ = dpi;
   thumbnail_ = {ui::Scale(64, dpi), ui::Scale(48, dpi)};
-  SetColumnWidth(list_, 0, ui::Scale(236, dpi));
-  SetColumnWidth(list_, 1, ui::Scale(84, dpi));
+  SetColumnWidth(list_, 0, ui::Scale(206, dpi));
+  SetColumnWidth(list_, 1, ui::Scale(78, dpi));
   MakeImageList();
   FitColumns();
   Refresh();
@@ -247,15 +247,17 @@ void SlideListView::FillRow(NMLVDISPINFOA& info) {
       break;
     default: {
       std::vector<std::string> notes;
+      // The marks: larger than the screen, and stored sideways; each says what
+      // the build does about it.
       if (slide.state == ProbeState::Failed) {
         notes.push_back("Cannot be used: " + slide.problem);
       } else {
         if (document_->LargerThanScreen(slide)) {
-          notes.push_back(s.target == TargetScreen::Keep ? "Larger than the screen" : "Larger than the screen: scaled");
+          notes.push_back(s.target == TargetScreen::Keep ? "Larger than the screen" : "Scaled down to the screen");
         }
         if (slide.facts.orientation != 1) {
           const bool turned = s.upright || s.target != TargetScreen::Keep;
-          notes.push_back(turned ? "Stored sideways: turned" : "Stored sideways");
+          notes.push_back(turned ? "Turned upright" : "Stored sideways");
         }
       }
       text_.clear();

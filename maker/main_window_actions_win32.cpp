@@ -83,8 +83,29 @@ bool MakerWindow::ConfirmDiscard(const std::string& question) {
 // ---- Adding ---------------------------------------------------------------------------
 
 void MakerWindow::AddPaths(const std::vector<std::string>& given) {
+  // A package comes first: it replaces what is there, and the other files are
+  // added to it.  One package at a time.
+  std::vector<std::string> packages;
+  for (const std::string& path : given) {
+    if (IsPackagePath(path) && !IsFolder(path)) packages.push_back(path);
+  }
+  if (!packages.empty() && modified_ &&
+      !ConfirmDiscard("Open " + FileNameOf(packages.front()) + " in place of the pictures and settings here? They "
+                      "have not been saved.")) {
+    packages.clear();
+  }
+  for (size_t i = 0; i < packages.size(); ++i) {
+    if (!OpenPackage(packages[i])) continue;
+    if (i + 1 < packages.size()) {
+      Message("One package opens at a time; these were not opened:" +
+                  Lines(std::vector<std::string>(packages.begin() + static_cast<std::ptrdiff_t>(i) + 1, packages.end())),
+              MessageKind::Information);
+    }
+    break;
+  }
   std::vector<std::string> paths;
   for (const std::string& path : given) {
+    if (IsPackagePath(path) && !IsFolder(path)) continue;
     if (IsFolder(path)) {
       for (const std::string& name : TakenFromFolder(FilesOfFolder(path))) paths.push_back(authoring::InFolder(path, name));
       if (suggestedName_.empty()) suggestedName_ = FileNameOf(authoring::TrimmedFolder(path));
@@ -97,10 +118,6 @@ void MakerWindow::AddPaths(const std::vector<std::string>& given) {
   for (const std::string& path : paths) dates.push_back(FileDate(path));
   const size_t before = document_.Slides().size();
   const AddOutcome outcome = document_.Add(paths, dates);
-  // Packages are opened, the first one replacing what is there.
-  for (const std::string& package : outcome.packages) {
-    if (OpenPackage(package)) break;
-  }
   std::vector<std::pair<uint64_t, std::string>> pictures;
   for (size_t i = before; i < document_.Slides().size(); ++i) {
     pictures.emplace_back(document_.Slides()[i].id, document_.Slides()[i].path);
@@ -495,6 +512,10 @@ void MakerWindow::FullScreenClick() {
 }
 
 void MakerWindow::StartBuild(BuildKind kind, BuildRequest request, const std::string& target) {
+  jobLeftOut_.clear();
+  for (const Slide& s : document_.Slides()) {
+    if (s.state == ProbeState::Failed) jobLeftOut_.push_back(FileNameOf(s.path) + ": " + s.problem);
+  }
   // Pictures the list has not read in full are read by the build.
   for (size_t i = 0; i < request.package.inputs.size(); ++i) {
     for (const Slide& s : document_.Slides()) {
@@ -550,7 +571,7 @@ void MakerWindow::BuildEnded() {
   reader_->Pause(false);
   const BuildOutcome& outcome = job->Outcome();
   // Pictures the build could not use are marked in the list.
-  std::vector<std::string> leftOut;
+  std::vector<std::string> leftOut = std::move(jobLeftOut_);
   for (const auto& [path, reason] : outcome.leftOut) {
     for (const Slide& s : document_.Slides()) {
       if (s.path == path) document_.SetProblem(s.id, reason);

@@ -121,6 +121,8 @@ class MakerWindow final : public ui::Window {
   std::unique_ptr<BuildJob> job_;
   BuildKind jobKind_ = BuildKind::Package;
   std::string jobTarget_;
+  // The pictures the list had marked, which the build leaves out: "name: reason".
+  std::vector<std::string> jobLeftOut_;
   bool modified_ = false;
   bool ready_ = false;
   bool filling_ = false;  // the window sets its controls itself: no changes to take

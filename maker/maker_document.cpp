@@ -15,13 +15,6 @@ bool IsPicture(const std::string& path) {
 
 bool IsSound(const std::string& path) { return authoring::KindOfInput(path) == authoring::InputKind::Sound; }
 
-bool IsPackage(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".mpf";
-}
-
 // Windows names the same file in any case and with either separator.
 bool SamePath(const std::string& a, const std::string& b) {
 #ifdef _WIN32
@@ -99,6 +92,13 @@ Selection MoveTowardsEnd(std::vector<Item>& items, const Selection& selected) {
 
 }  // namespace
 
+bool IsPackagePath(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".mpf";
+}
+
 std::optional<PictureSize> TargetSize(const ShowSettings& settings) {
   switch (settings.target) {
     case TargetScreen::ThisPc: return settings.thisPc;
@@ -174,7 +174,7 @@ AddOutcome MakerDocument::Add(const std::vector<std::string>& paths, const std::
   };
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
-    if (IsPackage(path)) {
+    if (IsPackagePath(path)) {
       outcome.packages.push_back(path);
     } else if (!IsPicture(path) && !IsSound(path)) {
       outcome.unknown.push_back(path);

@@ -86,6 +86,9 @@ struct AddOutcome {
 // file browser shows them (NaturalLess).
 std::vector<std::string> TakenFromFolder(const std::vector<std::string>& names);
 
+// A package (.mpf) by its name.
+bool IsPackagePath(const std::string& path);
+
 // Names as people sort them: letters without regard to case, and runs of
 // digits by their value, so "IMG_2" comes before "IMG_10".
 bool NaturalLess(const std::string& a, const std::string& b);

@@ -99,7 +99,11 @@ WorkFolder::WorkFolder() {
   std::string base = temp;
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   for (int n = 0; n < 1000; ++n) {
-    path_ = base + "\\Pavonix Maker " + std::to_string(GetCurrentProcessId()) + (n ? "-" + std::to_string(n) : "");
+    path_ = base + "\\Pavonix Maker " + std::to_string(GetCurrentProcessId());
+    if (n > 0) {
+      path_ += '-';
+      path_ += std::to_string(n);
+    }
     if (CreateDirectoryA(path_.c_str(), nullptr)) return;
   }
   path_.clear();

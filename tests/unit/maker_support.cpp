@@ -94,13 +94,20 @@ Bytes CameraExifPayload(const CameraExif& exif) {
     t.U32(0);
     t.out.insert(t.out.end(), exif.thumbnail.begin(), exif.thumbnail.end());
   }
-  Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
-  payload.insert(payload.end(), t.out.begin(), t.out.end());
+  Bytes payload = std::move(t.out);
+  const uint8_t prefix[] = {'E', 'x', 'i', 'f', 0, 0};
+  payload.insert(payload.begin(), prefix, prefix + sizeof prefix);
   return payload;
 }
 
 Bytes CameraJpeg(int32_t width, int32_t height, Color colour, const CameraExif& exif, int quality) {
   return tools::EncodeJpeg(Plain(width, height, colour), quality, {{0xE1, CameraExifPayload(exif)}});
+}
+
+Bytes JpegOf(const Bitmap& picture, const std::vector<std::pair<uint8_t, Bytes>>& markers, int quality) {
+  std::vector<tools::JpegMarker> kept;
+  for (const auto& [marker, payload] : markers) kept.push_back({marker, payload});
+  return tools::EncodeJpeg(picture, quality, kept);
 }
 
 Bytes PlainJpeg(int32_t width, int32_t height, Color colour, int quality) {

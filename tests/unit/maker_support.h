@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/bitmap.h"
@@ -27,6 +28,9 @@ Bytes CameraExifPayload(const CameraExif& exif);
 
 // A photo of one colour with the Exif segment, as a camera writes it.
 Bytes CameraJpeg(int32_t width, int32_t height, Color colour, const CameraExif& exif, int quality = 90);
+
+// A JPEG of the picture with the markers (marker byte, payload) after its start.
+Bytes JpegOf(const Bitmap& picture, const std::vector<std::pair<uint8_t, Bytes>>& markers, int quality = 90);
 
 // A JPEG of one colour without Exif.
 Bytes PlainJpeg(int32_t width, int32_t height, Color colour, int quality = 90);
