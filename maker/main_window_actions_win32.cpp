@@ -506,9 +506,10 @@ void MakerWindow::FullScreenClick() {
     Message("The Maker's work folder cannot be made in the temporary folder.", MessageKind::Error);
     return;
   }
+  const std::string package = authoring::InFolder(folder, "Pavonix Maker preview.mpf");
   BuildRequest request;
-  request.package = document_.Plan(authoring::InFolder(folder, "Pavonix Maker preview.mpf")).request;
-  StartBuild(BuildKind::FullScreen, std::move(request), request.package.out);
+  request.package = document_.Plan(package).request;
+  StartBuild(BuildKind::FullScreen, std::move(request), package);
 }
 
 void MakerWindow::StartBuild(BuildKind kind, BuildRequest request, const std::string& target) {

@@ -124,6 +124,11 @@ class FullDisk {
   bool full_ = false;
 };
 
+void Screenshot(const Bitmap& picture, const std::string& state) {
+  const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
+  if (!dir.empty()) SaveBitmap(picture, dir + "\\maker-" + std::to_string(MakerExpectedDpi()) + "-" + state + ".bmp");
+}
+
 // Presses OK on the Maker's next message and gives its text.
 std::string NextMessage(const Maker& maker, std::chrono::milliseconds timeout = 30s) {
   const MessageBox box = WaitForMessageBox(maker.process.Id(), timeout);
@@ -334,6 +339,79 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
   const Bitmap window = CaptureWindow(maker.window);
   const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
   if (!dir.empty()) SaveBitmap(window, dir + "\\maker-" + std::to_string(dpi) + "-window.bmp");
+  EXPECT_EQ(maker.Close(), 0);
+}
+
+// Every descendant's place in its parent.
+BOOL CALLBACK AddPlace(HWND child, LPARAM places) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  (*reinterpret_cast<std::vector<std::pair<HWND, RECT>>*>(places)).emplace_back(child, r);
+  return TRUE;
+}
+
+std::vector<std::pair<HWND, RECT>> Places(HWND top) {
+  std::vector<std::pair<HWND, RECT>> places;
+  EnumChildWindows(top, AddPlace, reinterpret_cast<LPARAM>(&places));
+  return places;
+}
+
+// WM_DPICHANGED as the system sends it when the window moves to a monitor of
+// another DPI: the new DPI and the window's suggested place, which lies in the
+// receiver's memory.
+void SendDpiChanged(const Maker& maker, int dpi, int clientWidth, int clientHeight) {
+  RECT frame{}, client{};
+  GetWindowRect(maker.window, &frame);
+  GetClientRect(maker.window, &client);
+  const int width = (frame.right - frame.left) - client.right + clientWidth;
+  const int height = (frame.bottom - frame.top) - client.bottom + clientHeight;
+  const RECT suggested{0, 0, width, height};
+  RemoteMemory memory(maker.handle, sizeof suggested);
+  memory.Write(&suggested, sizeof suggested);
+  SendMessageTimeoutA(maker.window, 0x02E0, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(memory.Address()),
+                      SMTO_ABORTIFHUNG, 10000, nullptr);
+}
+
+TEST(MakerInputs, TheWindowFollowsAChangeOfDpiAndComesBackWhereItWas) {
+  Folder work("maker dpi");
+  const std::string photo = work / "photo.jpg";
+  WriteFileBytes(photo, test::PlainJpeg(800, 600, {30, 120, 200}));
+  MakerHome home;
+  Maker maker(home, Quoted(photo));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(maker.WaitUntilRead());
+  const int dpi = MakerExpectedDpi();
+  RECT client{};
+  GetClientRect(maker.window, &client);
+  const auto before = Places(maker.window);
+
+  SendDpiChanged(maker, 144, MulDiv(960, 144, 96), MulDiv(636, 144, 96));
+  PumpMessages(300ms);
+  RECT large{};
+  GetClientRect(maker.window, &large);
+  // The window is at least the layout's size at 144 DPI; its frame there may be
+  // larger than Wine draws it, so the client may exceed the suggestion by a few pixels.
+  EXPECT_GE(large.right, MulDiv(960, 144, 96));
+  EXPECT_GE(large.bottom, MulDiv(636, 144, 96));
+  EXPECT_LE(large.right, MulDiv(960, 144, 96) + 16);
+  EXPECT_LE(large.bottom, MulDiv(636, 144, 96) + 40);
+  RECT button{};
+  GetWindowRect(maker.Control(id::MakeInstaller), &button);
+  MapWindowPoints(nullptr, maker.window, reinterpret_cast<POINT*>(&button), 2);
+  EXPECT_EQ(button.right, large.right - MulDiv(8, 144, 96));
+  EXPECT_EQ(button.right - button.left, MulDiv(124, 144, 96));
+  EXPECT_EQ(button.bottom, large.bottom - MulDiv(8, 144, 96));
+  if (dpi == 96) Screenshot(CaptureWindow(maker.window), "dpi-changed-to-144");
+
+  SendDpiChanged(maker, dpi, client.right, client.bottom);
+  PumpMessages(300ms);
+  const auto after = Places(maker.window);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_TRUE(EqualRect(&after[i].second, &before[i].second))
+        << ClassOf(before[i].first) << " " << GetDlgCtrlID(before[i].first);
+  }
   EXPECT_EQ(maker.Close(), 0);
 }
 

@@ -119,6 +119,22 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   ASSERT_TRUE(maker.WaitUntilRead());
   EXPECT_EQ(maker.Cell(id::SlideList, 1, id::kColumnSize), "2400 x 1600");
   EXPECT_EQ(maker.Cell(id::SlideList, 1, id::kColumnNotes), "Scaled down to the screen; Turned upright");
+  // The track plays with the engine's own player, or the Maker says why it cannot here.
+  maker.SetRowState(id::TrackList, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  maker.Click(id::Play);
+  // Without a sound device the player gives up at once and the Maker says so.
+  const MessageBox cannot = WaitForMessageBox(maker.process.Id(), 2s);
+  const bool played = cannot.hwnd == nullptr;
+  if (played) {
+    EXPECT_EQ(maker.Status(), "Playing tune.mp3...");
+    EXPECT_TRUE(maker.Enabled(id::Stop));
+    maker.Click(id::Stop);
+    EXPECT_TRUE(WaitUntil([&] { return !maker.Enabled(id::Stop); }, 5s));
+  } else {
+    EXPECT_EQ(cannot.text, "tune.mp3 cannot be played on this PC (no sound device, or not a sound file it can play).");
+    PressButton(cannot, "OK");
+  }
+  std::printf("[ value ] the track %s\n", played ? "played" : "cannot be played here");
 
   // Every setting through its control.
   maker.SetText(id::Interval, "9");
@@ -274,6 +290,22 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   EXPECT_GT(Share(second, kRed), Share(first, kRed) + 0.02) << "the new slide grows from one frame to the next";
   Screenshot(first, "preview-pane-1");
   Screenshot(second, "preview-pane-2");
+
+  // The whole show in the pane: the slide thread brings the first slide in.
+  maker.Click(id::WholeShow);
+  EXPECT_TRUE(WaitUntil([&] { return Share(CaptureWindow(pane), kBlue) > 0.9; }, 15s))
+      << "the show in the pane never showed its first slide";
+
+  // The full-screen preview: the real engine's show of this package, and the
+  // Maker back when it ends.
+  maker.Click(id::FullScreen);
+  HWND show = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (show = FindWindowA("PavonixFullScreen", nullptr)) != nullptr; }, 30s))
+      << maker.Status();
+  EXPECT_FALSE(IsWindowEnabled(maker.window)) << "the Maker waits for the show";
+  EXPECT_TRUE(WaitForSlideOnBlack(kBlue, 640, 480, 20s)) << "the full-screen show never showed the first slide";
+  PostMessageA(show, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(maker.window) != FALSE; }, 15s)) << "the Maker never came back";
   EXPECT_EQ(maker.Close(), 0);
 }
 
