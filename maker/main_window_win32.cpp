@@ -160,13 +160,13 @@ void MakerWindow::CreateControls() {
   add(w, "BUTTON", "   Slides  ", BS_GROUPBOX, {8, 4, 548, 388}, id::SlidesGroup, kText, kGrowXY, see);
   const HWND slideList = add(w, WC_LISTVIEWA, "", list | WS_GROUP, {16, 24, 532, 328}, id::SlideList, kText, kGrowXY,
                              WS_EX_CLIENTEDGE);
-  add(w, "BUTTON", "&Add pictures...", button, {16, 358, 86, 26}, id::AddPictures, kText, kMoveY);
-  add(w, "BUTTON", "Add &folder...", button, {108, 358, 80, 26}, id::AddFolder, kText, kMoveY);
-  add(w, "BUTTON", "&Remove", button, {194, 358, 60, 26}, id::RemoveSlides, kText, kMoveY);
-  add(w, "BUTTON", "Move &up", button, {260, 358, 64, 26}, id::SlideUp, kText, kMoveY);
-  add(w, "BUTTON", "Move do&wn", button, {330, 358, 72, 26}, id::SlideDown, kText, kMoveY);
-  add(w, "BUTTON", "Sort by &name", button, {408, 358, 70, 26}, id::SortByName, kText, kMoveY);
-  add(w, "BUTTON", "Sort by &date", button, {484, 358, 64, 26}, id::SortByDate, kText, kMoveY);
+  add(w, "BUTTON", "&Add pictures...", button, {16, 358, 84, 26}, id::AddPictures, kText, kMoveY);
+  add(w, "BUTTON", "Add &folder...", button, {106, 358, 74, 26}, id::AddFolder, kText, kMoveY);
+  add(w, "BUTTON", "&Remove", button, {186, 358, 56, 26}, id::RemoveSlides, kText, kMoveY);
+  add(w, "BUTTON", "Move &up", button, {248, 358, 60, 26}, id::SlideUp, kText, kMoveY);
+  add(w, "BUTTON", "Move do&wn", button, {314, 358, 70, 26}, id::SlideDown, kText, kMoveY);
+  add(w, "BUTTON", "Sort by &name", button, {390, 358, 78, 26}, id::SortByName, kText, kMoveY);
+  add(w, "BUTTON", "Sort by &date", button, {474, 358, 74, 26}, id::SortByDate, kText, kMoveY);
 
   add(w, "BUTTON", "   Music  ", BS_GROUPBOX | WS_GROUP, {8, 398, 548, 194}, id::MusicGroup, kText, kGrowXMoveY,
       see);

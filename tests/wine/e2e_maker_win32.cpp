@@ -247,6 +247,80 @@ TEST(Maker, AFolderDroppedOnTheWindowAddsItsPicturesInNameOrder) {
   EXPECT_EQ(maker.Close(), 0);
 }
 
+// Keys pressed and released on the keyboard, each with its modifiers held.
+struct Key {
+  WORD key;
+  std::vector<WORD> held = {};
+};
+
+void Press(const std::vector<Key>& keys) {
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(in);
+  };
+  for (const Key& k : keys) {
+    for (WORD m : k.held) add(m, false);
+    add(k.key, false);
+    add(k.key, true);
+    for (auto m = k.held.rbegin(); m != k.held.rend(); ++m) add(*m, true);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The control of the Maker that has the keyboard focus.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+TEST(Maker, TheKeyboardAloneEditsTheListsAndReachesEveryCommand) {
+  Folder work("maker keys");
+  std::vector<std::string> photos;
+  for (const char* n : {"c.jpg", "a.jpg", "b.jpg"}) {
+    photos.push_back(work / n);
+    WriteFileBytes(photos.back(), test::PlainJpeg(64, 48, kBlue));
+  }
+  MakerHome home;
+  Maker maker(home, Joined(photos));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(maker.WaitUntilRead());
+  SetForegroundWindow(maker.window);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == maker.window; }, 5s)) << "the Maker never came to the front";
+  const HWND slides = maker.Control(id::SlideList);
+  EXPECT_EQ(FocusOf(maker.window), slides) << "the slides have the focus at the start";
+  auto names = [&] { return maker.Column(id::SlideList, id::kColumnName); };
+  using Names = std::vector<std::string>;
+
+  // Tab goes on from the list to its first button; Shift+Tab comes back.
+  Press({{VK_TAB}});
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(maker.window) == maker.Control(id::AddPictures); }, 5s))
+      << GetDlgCtrlID(FocusOf(maker.window));
+  Press({{VK_TAB, {VK_SHIFT}}});
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(maker.window) == slides; }, 5s)) << GetDlgCtrlID(FocusOf(maker.window));
+
+  // Home selects the first slide, Delete removes it.
+  Press({{VK_HOME}, {VK_DELETE}});
+  EXPECT_TRUE(WaitUntil([&] { return names() == Names{"a.jpg", "b.jpg"}; }, 5s)) << names().size();
+  // Ctrl+Down moves the selected slide down, Alt+N sorts by name.
+  Press({{VK_HOME}, {VK_DOWN, {VK_CONTROL}}});
+  EXPECT_TRUE(WaitUntil([&] { return names() == Names{"b.jpg", "a.jpg"}; }, 5s)) << names().front();
+  Press({{'N', {VK_MENU}}});
+  EXPECT_TRUE(WaitUntil([&] { return names() == Names{"a.jpg", "b.jpg"}; }, 5s)) << names().front();
+  // Ctrl+I opens the installer's dialog, Escape closes it again.
+  Press({{'I', {VK_CONTROL}}});
+  const HWND dialog = maker.WaitForWindowTitled(id::kInstallerClass);
+  ASSERT_NE(dialog, nullptr) << "Ctrl+I opened no installer dialog";
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5s));
+  Press({{VK_ESCAPE}});
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 5s)) << "Escape left the dialog open";
+  EXPECT_EQ(maker.Close(), 0);
+}
+
 // The share of the pixels of a picture near a colour.
 double Share(const Bitmap& picture, Color colour) {
   size_t alike = 0;
