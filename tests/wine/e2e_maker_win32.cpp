@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -319,6 +322,97 @@ TEST(Maker, TheKeyboardAloneEditsTheListsAndReachesEveryCommand) {
   Press({{VK_ESCAPE}});
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 5s)) << "Escape left the dialog open";
   EXPECT_EQ(maker.Close(), 0);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A photo's worth of pixels that compresses well: decoding costs what a
+// photo's does, while the files stay small on disk.
+Bytes SmoothPhoto(int width, int height) {
+  Bitmap picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.SetPixel(x, y, {static_cast<uint8_t>(x * 255 / width), static_cast<uint8_t>(y * 255 / height),
+                              static_cast<uint8_t>((x / 64 + y / 64) % 2 ? 200 : 60)});
+    }
+  }
+  return test::JpegOf(picture, {});
+}
+
+std::vector<std::string> NumberedCopies(const std::string& folder, const Bytes& jpeg, int count) {
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::vector<std::string> paths;
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\photo %03d.jpg", i);
+    paths.push_back(folder + name);
+    WriteFileBytes(paths.back(), jpeg);
+  }
+  return paths;
+}
+
+// A folder of 500 photos: every row is there at once, and the thumbnails come
+// after it from the reading threads.
+TEST(Maker, AFolderOf500PhotosListsAtOnceAndItsThumbnailsFollow) {
+  Folder work("maker 500");
+  const std::string photos = work / "photos";
+  NumberedCopies(photos, SmoothPhoto(1600, 1200), 500);
+  MakerHome home;
+  const auto start = std::chrono::steady_clock::now();
+  Maker maker(home, Quoted(photos));
+  ASSERT_NE(maker.window, nullptr);
+  const double shown = SecondsSince(start);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 500; }, 20s)) << maker.Rows(id::SlideList);
+  const double listed = SecondsSince(start);
+  const std::string statusWhenListed = maker.Status();
+  ASSERT_TRUE(maker.WaitUntilRead(180s)) << maker.Status();
+  const double read = SecondsSince(start);
+  EXPECT_NE(statusWhenListed.find("reading the pictures"), std::string::npos)
+      << "the list waited for the thumbnails: " << statusWhenListed;
+  EXPECT_LT(listed - shown, 3.0) << "the list of 500 photos took long to come";
+  EXPECT_EQ(maker.Cell(id::SlideList, 499, id::kColumnSize), "1600 x 1200");
+  std::printf("[ value ] 500 photos of 1600 x 1200: window %.2f s, list %.2f s, every thumbnail %.2f s after start "
+              "(%.0f thumbnails per second)\n",
+              shown, listed, read, 500 / std::max(read - listed, 0.001));
+  EXPECT_EQ(maker.Close(), 0);
+}
+
+// Figures, not a check for every run (set MAKER_FIGURES=1): 100 photos of
+// 24 megapixels fitted to 1920 x 1080 by the Maker and by mpftool pack, and the
+// Maker's peak memory.
+TEST(Maker, FiguresOfABuildOf100PhotosOf24Megapixels) {
+  if (std::getenv("MAKER_FIGURES") == nullptr) GTEST_SKIP() << "MAKER_FIGURES is not set";
+  Folder work("maker figures");
+  const std::string photos = work / "photos";
+  const std::vector<std::string> paths = NumberedCopies(photos, SmoothPhoto(6000, 4000), 100);
+  MakerHome home;
+  Maker maker(home, Quoted(photos));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 100; }, 20s));
+  ASSERT_TRUE(maker.WaitUntilRead(600s));
+  maker.Choose(id::Target, 1);  // 1920 x 1080
+  const std::string made = work / "maker.mpf";
+  maker.Click(id::SavePackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Save package", made));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saved", 0) == 0; }, 900s)) << maker.Status();
+  const double makerSeconds = SecondsSince(start);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(maker.handle, &memory, sizeof memory);
+  EXPECT_EQ(maker.Close(), 0);
+
+  const std::string reference = work / "mpftool.mpf";
+  const auto toolStart = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --fit 1920x1080 " + Joined(paths)), 0);
+  const double toolSeconds = SecondsSince(toolStart);
+  EXPECT_TRUE(ReadFileBytes(made) == ReadFileBytes(reference));
+  std::printf("[ value ] 100 photos of 6000 x 4000 to 1920 x 1080: the Maker %.1f s, mpftool pack %.1f s (%+.0f %%); "
+              "the Maker's peak working set %.0f MiB\n",
+              makerSeconds, toolSeconds, 100 * (makerSeconds - toolSeconds) / toolSeconds,
+              memory.PeakWorkingSetSize / 1048576.0);
 }
 
 // The share of the pixels of a picture near a colour.
