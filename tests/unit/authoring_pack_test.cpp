@@ -123,7 +123,13 @@ TEST_F(AuthoringPack, InputsLeftOutLeaveThePackageOfTheOthers) {
 
 TEST_F(AuthoringPack, CancelAtAnyPointLeavesNothingAndTheOldFileStands) {
   std::vector<std::string> inputs;
-  for (int i = 0; i < 12; ++i) inputs.push_back(Put("p" + std::to_string(i) + ".jpg", Jpeg(static_cast<uint8_t>(i), 640)));
+  for (int i = 0; i < 12; ++i) {
+    // Built in steps: GCC 12 warns wrongly (-Wrestrict) about "p" + std::to_string(i).
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".jpg";
+    inputs.push_back(Put(name, Jpeg(static_cast<uint8_t>(i), 640)));
+  }
   inputs.push_back(Put("tune.mp3", {'I', 'D', '3'}));
   const Bytes old = {'o', 'l', 'd'};
   const std::string out = Put("show.mpf", old);
