@@ -315,11 +315,9 @@ void MakerWindow::Arrange() {
 }
 
 void MakerWindow::DpiChanged(UINT dpi, const RECT& suggested) {
-  RECT frame{0, 0, 0, 0};
   const SIZE base = ui::Layout(dpi).WindowSizeFor(kBaseWidth, kBaseHeight, kStyle, kExStyle);
   const int extraWidth = std::max<int>(0, (suggested.right - suggested.left) - base.cx);
   const int extraHeight = std::max<int>(0, (suggested.bottom - suggested.top) - base.cy);
-  (void)frame;
   controls_->ChangeDpi(dpi, extraWidth, extraHeight);
   SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Scale().Font(kText)), FALSE);
   slides_.ChangeDpi(dpi);

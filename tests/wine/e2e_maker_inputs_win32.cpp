@@ -124,11 +124,6 @@ class FullDisk {
   bool full_ = false;
 };
 
-void Screenshot(const Bitmap& picture, const std::string& state) {
-  const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
-  if (!dir.empty()) SaveBitmap(picture, dir + "\\maker-" + std::to_string(MakerExpectedDpi()) + "-" + state + ".bmp");
-}
-
 // Presses OK on the Maker's next message and gives its text.
 std::string NextMessage(const Maker& maker, std::chrono::milliseconds timeout = 30s) {
   const MessageBox box = WaitForMessageBox(maker.process.Id(), timeout);
@@ -402,7 +397,6 @@ TEST(MakerInputs, TheWindowFollowsAChangeOfDpiAndComesBackWhereItWas) {
   EXPECT_EQ(button.right, large.right - MulDiv(8, 144, 96));
   EXPECT_EQ(button.right - button.left, MulDiv(124, 144, 96));
   EXPECT_EQ(button.bottom, large.bottom - MulDiv(8, 144, 96));
-  if (dpi == 96) Screenshot(CaptureWindow(maker.window), "dpi-changed-to-144");
 
   SendDpiChanged(maker, dpi, client.right, client.bottom);
   PumpMessages(300ms);
