@@ -459,10 +459,19 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   Screenshot(first, "preview-pane-1");
   Screenshot(second, "preview-pane-2");
 
-  // The whole show in the pane: the slide thread brings the first slide in.
+  // The whole show in the pane: the slide thread brings the first slide in and
+  // keeps it for the interval (5 s), where the effect's loop would show the
+  // second slide again within 1.5 s.
   maker.Click(id::WholeShow);
   EXPECT_TRUE(WaitUntil([&] { return Share(CaptureWindow(pane), kBlue) > 0.9; }, 15s))
       << "the show in the pane never showed its first slide";
+  const auto steady = std::chrono::steady_clock::now();
+  double mostRed = 0;
+  while (std::chrono::steady_clock::now() - steady < 1600ms) {
+    mostRed = std::max(mostRed, Share(CaptureWindow(pane), kRed));
+    PumpMessages(50ms);
+  }
+  EXPECT_LT(mostRed, 0.02) << "the pane still plays the effect, not the show";
 
   // The full-screen preview: the real engine's show of this package, and the
   // Maker back when it ends.
