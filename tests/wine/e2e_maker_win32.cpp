@@ -459,19 +459,21 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   Screenshot(first, "preview-pane-1");
   Screenshot(second, "preview-pane-2");
 
-  // The whole show in the pane: the slide thread brings the first slide in and
-  // keeps it for the interval (5 s), where the effect's loop would show the
-  // second slide again within 1.5 s.
+  // The whole show in the pane: the slide thread shows the slides in turn, each
+  // for the interval (5 s), where the effect's loop holds the second slide for
+  // less than a second.
   maker.Click(id::WholeShow);
-  EXPECT_TRUE(WaitUntil([&] { return Share(CaptureWindow(pane), kBlue) > 0.9; }, 15s))
-      << "the show in the pane never showed its first slide";
+  ASSERT_TRUE(PostedMessagesHandled(maker.window, 10s));
+  EXPECT_TRUE(maker.Checked(id::WholeShow));
+  EXPECT_TRUE(WaitUntil([&] { return Share(CaptureWindow(pane), kRed) > 0.9; }, 20s))
+      << "the show in the pane never showed its second slide";
   const auto steady = std::chrono::steady_clock::now();
-  double mostRed = 0;
+  double leastRed = 1;
   while (std::chrono::steady_clock::now() - steady < 1600ms) {
-    mostRed = std::max(mostRed, Share(CaptureWindow(pane), kRed));
+    leastRed = std::min(leastRed, Share(CaptureWindow(pane), kRed));
     PumpMessages(50ms);
   }
-  EXPECT_LT(mostRed, 0.02) << "the pane still plays the effect, not the show";
+  EXPECT_GT(leastRed, 0.9) << "the pane still plays the effect, not the show";
 
   // The full-screen preview: the real engine's show of this package, and the
   // Maker back when it ends.
