@@ -1,8 +1,10 @@
 // The real pavonix-maker.exe under Wine, driven from this test process: a
 // screensaver made from photos and a track through the window's controls,
 // whose package equals mpftool pack's byte for byte and whose installer folder
-// installs and shows the first slide; a folder dropped on the window; the effect
-// preview; a cancelled build of 200 photos; a package opened and saved again.
+// installs and shows the first slide; a folder dropped on the window; the
+// keyboard alone; a folder of 500 photos; the effect preview, the whole show in
+// the pane and full screen; a cancelled build of 200 photos; a package opened
+// and saved again.
 //
 // E2E_EXPECT_DPI (default 96) is the DPI the prefix runs at.  With
 // E2E_SCREENSHOT_DIR set, pictures are left there as maker-<dpi>-<state>.bmp.

@@ -1,9 +1,10 @@
 # The real pavonix-maker.exe under Wine, with the real pavonix.exe and
 # corvessa.exe beside it as in the zip, driven by e2e_maker
 # (tests/wine/e2e_maker_*): the package it makes against mpftool pack's, the
-# installer folder installed, a folder dropped, the effect preview, a cancelled
-# build, a package opened and saved, every bad input, and the window at 96 and
-# 144 DPI.
+# installer folder installed, a folder dropped, the keyboard alone, a folder of
+# 500 photos, the effect preview, a cancelled build, a package opened and saved,
+# every bad input, and the window at 96 and 144 DPI.  With MAKER_FIGURES=1 set
+# it also times a build of 100 photos of 24 MP against mpftool pack.
 add_executable(e2e_maker ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_inputs_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_support_win32.cpp
