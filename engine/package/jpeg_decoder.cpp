@@ -29,6 +29,9 @@ struct Session {
   bool created;
   bool tooManyScans;
   bool cancelled;
+  bool hitEnd;     // the data ran out (libjpeg then makes up an end marker)
+  bool hitMarker;  // a scan needed data where a marker stood
+  bool multiScan;
 };
 
 // Called from inside libjpeg too, where no exception may pass: a question that
@@ -59,7 +62,18 @@ void Monitor(j_common_ptr common) {
   }
 }
 
-bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory) {
+// libjpeg's warnings, counted as its own handler counts them; the two that
+// tell of data that ended early are noted.
+void NoteMessage(j_common_ptr common, int level) {
+  if (level >= 0) return;
+  ++common->err->num_warnings;
+  auto* session = static_cast<Session*>(common->client_data);
+  if (session == nullptr) return;
+  if (common->err->msg_code == JWRN_JPEG_EOF) session->hitEnd = true;
+  if (common->err->msg_code == JWRN_HIT_MARKER) session->hitMarker = true;
+}
+
+bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory, int denominator) {
   if (setjmp(s->error.jump)) return false;
   jpeg_create_decompress(&s->cinfo);
   s->created = true;
@@ -74,6 +88,9 @@ bool ReadHeader(Session* s, const uint8_t* data, size_t size, long maxMemory) {
   // and refuses the ones it does not know.
   const J_COLOR_SPACE in = s->cinfo.jpeg_color_space;
   s->cinfo.out_color_space = (in == JCS_CMYK || in == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGR;
+  s->multiScan = jpeg_has_multiple_scans(&s->cinfo);
+  s->cinfo.scale_num = 1;
+  s->cinfo.scale_denom = static_cast<unsigned>(denominator);
   jpeg_calc_output_dimensions(&s->cinfo);
   return true;
 }
@@ -178,10 +195,14 @@ JpegCancelScope::JpegCancelScope(std::function<bool()> cancelled)
 
 JpegCancelScope::~JpegCancelScope() { currentCancel = outer_; }
 
-void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits) {
+namespace {
+
+void Decode(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap, JpegDecodeNotes* notes,
+            const JpegLimits& limits) {
   const std::unique_ptr<Session> session = NewJpegSession<Session>();
   Session* s = session.get();
   s->cinfo.err = UseJpegErrorManager(s->error);
+  s->error.pub.emit_message = NoteMessage;
   s->maxScans = limits.maxScans;
   s->cancel = currentCancel;
   struct Destroy {
@@ -193,10 +214,10 @@ void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimi
 
   // A payload larger than libjpeg's length type cannot be a picture we could hold.
   if (size > 0x7FFFFFFF) throw EJPEG(JERR_INPUT_EOF);
-  if (!ReadHeader(s, data, size, limits.maxDecoderMemory)) RaiseFailure(*s, limits);
+  if (!ReadHeader(s, data, size, limits.maxDecoderMemory, denominator)) RaiseFailure(*s, limits);
 
   const jpeg_decompress_struct& c = s->cinfo;
-  const uint64_t pixels = uint64_t{c.output_width} * c.output_height;
+  const uint64_t pixels = uint64_t{c.image_width} * c.image_height;
   if (pixels > limits.maxPixels) throw EJPEG(JERR_IMAGE_TOO_BIG, "JPEG image too large: " + Dimensions(c));
   // libjpeg fills what the data lacks with grey and only warns, so a file of a few
   // bytes could make us allocate and paint a huge picture (and, progressive, zero
@@ -232,7 +253,27 @@ void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimi
   if (!Start(s)) RaiseFailure(*s, limits);
   if (!ReadRows(s, decoded.Data(), decoded.Stride())) RaiseFailure(*s, limits);
   guard.done = true;
+  if (notes != nullptr) {
+    notes->width = static_cast<int32_t>(c.image_width);
+    notes->height = static_cast<int32_t>(c.image_height);
+    // A scan that wanted more data shows grey where it lacked it.  A picture of
+    // one scan that lacks only its end marker has all its data; one of several
+    // scans whose data ran out may lack whole scans.
+    notes->endedEarly = s->hitMarker || (s->hitEnd && s->multiScan);
+  }
   if (!direct) bitmap = std::move(fresh);
+}
+
+}  // namespace
+
+void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits) {
+  Decode(data, size, 1, bitmap, nullptr, limits);
+}
+
+void DecodeJpegScaled(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap, JpegDecodeNotes* notes,
+                      const JpegLimits& limits) {
+  if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) denominator = 1;
+  Decode(data, size, denominator, bitmap, notes, limits);
 }
 
 }  // namespace pavonix

@@ -41,6 +41,23 @@ struct JpegLimits {
 // two pictures at once.
 void DecodeJpeg(const uint8_t* data, size_t size, Bitmap& bitmap, const JpegLimits& limits = {});
 
+// What a decode found out besides the picture.
+struct JpegDecodeNotes {
+  int32_t width = 0;   // of the whole picture, whatever the scale
+  int32_t height = 0;
+  // The data ended before the picture did: libjpeg filled the rest with grey
+  // and only warned.
+  bool endedEarly = false;
+};
+
+// The picture at 1/denominator of its size (denominator 1, 2, 4 or 8; each side
+// rounded up), through libjpeg's scaled decoding, which skips most of the work
+// of a full decode: for thumbnails.  The checks, limits and errors are
+// DecodeJpeg's, taken on the picture's whole size, so a picture refused here is
+// refused there.  notes, when given, is filled on success.
+void DecodeJpegScaled(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap,
+                      JpegDecodeNotes* notes = nullptr, const JpegLimits& limits = {});
+
 // While a scope lives, decodes on its thread ask cancelled() at every row and every
 // piece of input, and give up with EAbort once it answers true: a window that
 // closes does not wait for a large picture to finish.  Scopes nest; the innermost

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/package/file_access.h"
+#include "authoring/file_work.h"
 
 namespace pavonix::mpftool {
 
@@ -26,13 +26,10 @@ int Bundle(const Args& args);
 // "1 slide", "3 slides".
 std::string Counted(size_t n, const char* one, const char* many);
 
-// The whole content of a file; a ToolError naming it when it cannot be read.
-std::vector<uint8_t> ReadWholeFile(FileAccess& files, const std::string& path);
+using authoring::InFolder;
+using authoring::ReadWholeFile;
 
 // True when args ask for help; prints the text then.
 bool HelpRequested(const Args& args, const char* text);
-
-// The file name inside the folder, as the user spelled both.
-std::string InFolder(const std::string& folder, const std::string& name);
 
 }  // namespace pavonix::mpftool

@@ -4,15 +4,21 @@
 #include <string>
 #include <system_error>
 
+#include "authoring/package_extract.h"
+#include "authoring/package_report.h"
 #include "engine/package/errors.h"
 #include "engine/package/package_io.h"
 #include "engine/package/std_file_access.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
-#include "tools/mpftool/package_report.h"
 
 namespace pavonix::mpftool {
 namespace {
+
+using authoring::EntryReport;
+using authoring::NumberedName;
+using authoring::InspectPackage;
+using authoring::PackageReport;
 
 constexpr const char* kHelp =
     "Usage: mpftool extract PKG DIR\n"
@@ -20,12 +26,6 @@ constexpr const char* kHelp =
     "tracks as sound-NNNN.mp3, .wav, .mid or .rmi (by the track's kind; unknown\n"
     "kinds give .mp3), byte for byte.  DIR is made when missing.  Entries whose\n"
     "payload lies outside the file are reported and skipped (exit code 1).\n";
-
-std::string NumberedName(const char* stem, int32_t index, std::string_view extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%s-%04d", stem, static_cast<int>(index));
-  return name + std::string(extension);
-}
 
 }  // namespace
 

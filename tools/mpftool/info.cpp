@@ -2,14 +2,18 @@
 #include <cstdio>
 #include <string>
 
+#include "authoring/package_report.h"
 #include "engine/package/std_file_access.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
-#include "tools/mpftool/package_report.h"
 #include "tools/common/text_escape.h"
 
 namespace pavonix::mpftool {
 namespace {
+
+using authoring::EntryReport;
+using authoring::InspectPackage;
+using authoring::PackageReport;
 
 constexpr const char* kHelp =
     "Usage: mpftool info PKG [--json]\n"

@@ -46,16 +46,6 @@ std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::vector<uint8_t> ReadWholeFile(FileAccess& files, const std::string& path) {
-  const auto file = files.OpenRead(path, FileShare::Read);
-  if (!file) throw cli::ToolError(path + ": cannot open the file");
-  const int64_t size = file->Size();
-  if (size < 0) throw cli::ToolError(path + ": cannot read the file");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (file->Read(bytes.data(), bytes.size()) != bytes.size()) throw cli::ToolError(path + ": cannot read the file");
-  return bytes;
-}
-
 bool HelpRequested(const Args& args, const char* text) {
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
@@ -64,19 +54,6 @@ bool HelpRequested(const Args& args, const char* text) {
     }
   }
   return false;
-}
-
-// A path object is no help here: on Windows it hands its text back in UTF-8,
-// while fopen reads names in the ANSI code page, so a folder such as
-// "Fotos für Oma" would not be found.
-std::string InFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-#ifdef _WIN32
-  const bool separated = folder.back() == '\\' || folder.back() == '/' || folder.back() == ':';
-  return separated ? folder + name : folder + '\\' + name;
-#else
-  return folder.back() == '/' ? folder + name : folder + '/' + name;
-#endif
 }
 
 }  // namespace pavonix::mpftool

@@ -1,28 +1,16 @@
-// mpftool pack: makes a package from pictures and sound files.
-//
-// Layout: header, sound entries, slide entries, then the payloads back to back
-// in directory order; reserved bytes are zero.  Inputs are checked for type,
-// size and readability first; then the sounds are copied and the pictures
-// decoded (and converted where asked) on every core and written in order, so
-// memory holds only the few pictures in work.  The directory is written last,
-// once every payload's size is known.  The package goes to a temporary file
-// beside OUT that is renamed over it at the end, so OUT is either the old file
-// or the whole new one.
-#include <algorithm>
+// mpftool pack: makes a package from pictures and sound files, through the
+// authoring library (authoring/pack.h), which the Maker runs too.  Here: the
+// options, the progress line on a terminal and the report at the end.
 #include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "engine/package/package_io.h"
+#include "authoring/pack.h"
 #include "engine/package/std_file_access.h"
 #include "tools/common/cli.h"
 #include "tools/common/picture_orientation.h"
 #include "tools/mpftool/commands.h"
-#include "tools/mpftool/ordered_work.h"
-#include "tools/mpftool/slide_prep.h"
 
 namespace pavonix::mpftool {
 namespace {
@@ -53,38 +41,18 @@ constexpr const char* kHelp =
     "  --quality Q           JPEG quality 1 to 100 of pictures encoded anew\n"
     "                        (default 90)\n";
 
-constexpr int64_t kPackageLimit = int64_t{1} << 31;  // offsets and sizes are signed 32-bit
-constexpr size_t kMaxPerKind = 65535;
 // Pictures larger than this show only their middle even on a 4K screen.
 constexpr tools::PictureSize kLargeScreen{3840, 2160};
 
-enum class InputKind { Sound, Jpeg, Png };
-
-struct Input {
-  std::string path;
-  InputKind kind = InputKind::Sound;
-  uint16_t soundKind = 0;
-  int64_t size = 0;
-};
+using authoring::InputOutcome;
+using authoring::SlideOptions;
 
 struct Options {
   PackageHeader header;
-  std::vector<Input> inputs;
+  std::vector<std::string> inputs;
   std::string out;
   SlideOptions slides;
 };
-
-// The kind of a sound file, or -1 for a JPEG picture, -3 for a PNG one, or -2
-// for anything else.
-int KindOf(const std::string& path) {
-  if (cli::HasExtension(path, ".jpg") || cli::HasExtension(path, ".jpeg")) return -1;
-  if (cli::HasExtension(path, ".png")) return -3;
-  const char* const sounds[] = {".mp3", ".wav", ".mid", ".rmi"};
-  for (int kind = 0; kind < 4; ++kind) {
-    if (cli::HasExtension(path, sounds[kind])) return kind;
-  }
-  return -2;
-}
 
 tools::PictureSize ParseBox(const std::string& text) {
   const size_t x = text.find_first_of("xX");
@@ -107,7 +75,7 @@ Options Parse(const Args& args) {
       if (o.out.empty()) {
         o.out = a;
       } else {
-        o.inputs.push_back({a});
+        o.inputs.push_back(a);
       }
     } else if (a == "--") {
       filesOnly = true;
@@ -149,52 +117,6 @@ Options Parse(const Args& args) {
   return o;
 }
 
-// Every input is of a known type, can be opened and is small enough.
-void CheckInputs(FileAccess& files, Options& o) {
-  // Types and counts first: they need no file opened.
-  size_t slides = 0, sounds = 0;
-  for (Input& in : o.inputs) {
-    const int kind = KindOf(in.path);
-    if (kind == -2) {
-      throw cli::ToolError(in.path + ": unknown file type (expected .jpg, .jpeg, .png, .mp3, .wav, .mid or .rmi)");
-    }
-    in.kind = kind == -1 ? InputKind::Jpeg : kind == -3 ? InputKind::Png : InputKind::Sound;
-    in.soundKind = kind >= 0 ? static_cast<uint16_t>(kind) : 0;
-    const bool slide = in.kind != InputKind::Sound;
-    if (++(slide ? slides : sounds) > kMaxPerKind) {
-      throw cli::ToolError(in.path + ": more than 65535 " + (slide ? "slides" : "sound tracks"));
-    }
-  }
-  o.header.SetImageCount(static_cast<uint16_t>(slides));
-  o.header.SetSoundCount(static_cast<uint16_t>(sounds));
-
-  for (Input& in : o.inputs) {
-    const auto file = files.OpenRead(in.path, FileShare::Read);
-    if (!file) throw cli::ToolError(in.path + ": cannot open the file");
-    in.size = file->Size();
-    if (in.size < 0) throw cli::ToolError(in.path + ": cannot read the file");
-    if (in.size >= kPackageLimit) throw cli::ToolError(in.path + ": too large for a package");
-  }
-}
-
-// Removes the temporary file unless the package made it to its place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    std::error_code ignored;
-    if (!kept_) std::filesystem::remove(std::filesystem::path(path_), ignored);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-  void Keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  bool kept_ = false;
-};
-
 // "n of N: name" on one terminal line, rewritten in place; nothing when the
 // output goes to a file or a pipe.
 class Progress {
@@ -234,118 +156,22 @@ struct Tally {
   size_t scaled = 0, turned = 0, reencoded = 0, fromPng = 0;
 };
 
-class PackageWriter {
- public:
-  PackageWriter(FileAccess& files, const Options& o, const std::string& temporary, size_t entries)
-      : o_(o), entries_(entries) {
-    file_ = files.Create(temporary);
-    if (!file_) throw cli::ToolError(o.out + ": cannot create " + temporary);
-    at_ = static_cast<int64_t>(kHeaderSize + kEntrySize * entries);
-    // The directory is known only at the end; its place is kept with zeros.
-    const std::vector<uint8_t> zeros(static_cast<size_t>(at_), 0);
-    Write(zeros.data(), zeros.size());
+Tally Count(const Options& o, const authoring::PackResult& result) {
+  Tally tally;
+  for (const authoring::InputResult& r : result.inputs) {
+    if (r.kind == authoring::InputKind::Sound) continue;
+    // As the show will see it: turned only when asked to.
+    const bool turned = o.slides.upright && tools::SwapsSides(r.orientation);
+    const int32_t w = turned ? r.size.height : r.size.width;
+    const int32_t h = turned ? r.size.width : r.size.height;
+    tally.large += w > kLargeScreen.width || h > kLargeScreen.height;
+    tally.sideways += r.orientation != 1;
+    tally.scaled += r.outcome == InputOutcome::Scaled;
+    tally.turned += r.outcome == InputOutcome::Turned;
+    tally.reencoded += r.outcome == InputOutcome::Reencoded;
+    tally.fromPng += r.outcome == InputOutcome::FromPng;
   }
-
-  void CopyFile(FileAccess& files, const Input& in, uint16_t kind) {
-    const auto source = files.OpenRead(in.path, FileShare::Read);
-    if (!source || source->Size() != in.size) throw cli::ToolError(in.path + ": changed while packing");
-    Begin(kind, in.size);
-    std::vector<uint8_t> piece(kCopyPieceSize);
-    for (int64_t left = in.size; left > 0;) {
-      const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(piece.size())));
-      if (source->Read(piece.data(), n) != n) throw cli::ToolError(in.path + ": cannot read the file");
-      Write(piece.data(), n);
-      left -= static_cast<int64_t>(n);
-    }
-  }
-
-  void WriteBytes(const std::vector<uint8_t>& bytes) {
-    Begin(0, static_cast<int64_t>(bytes.size()));
-    Write(bytes.data(), bytes.size());
-  }
-
-  int64_t Finish() {
-    std::vector<uint8_t> head(o_.header.bytes.begin(), o_.header.bytes.end());
-    for (const DirectoryEntry& e : directory_) head.insert(head.end(), e.bytes.begin(), e.bytes.end());
-    if (!file_->Seek(0)) throw cli::ToolError(o_.out + ": cannot write the package");
-    Write(head.data(), head.size());
-    if (directory_.size() != entries_ || file_->Size() != at_) {
-      throw cli::ToolError(o_.out + ": cannot write the package");
-    }
-    file_.reset();
-    return at_;
-  }
-
- private:
-  void Begin(uint16_t kind, int64_t size) {
-    if (at_ + size >= kPackageLimit) {
-      throw cli::ToolError(o_.out + ": the package would take more than " + std::to_string(kPackageLimit - 1) +
-                           " bytes; a package must stay below 2147483648 bytes");
-    }
-    DirectoryEntry e;
-    e.SetKind(kind);
-    e.SetOffset(static_cast<int32_t>(at_));
-    e.SetSize(static_cast<int32_t>(size));
-    directory_.push_back(e);
-    at_ += size;
-  }
-  void Write(const void* data, size_t size) {
-    if (file_->Write(data, size) != size) throw cli::ToolError(o_.out + ": cannot write the package (disk full?)");
-  }
-
-  const Options& o_;
-  size_t entries_;
-  std::unique_ptr<FileHandle> file_;
-  std::vector<DirectoryEntry> directory_;
-  int64_t at_ = 0;
-};
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void WritePackage(FileAccess& files, const Options& o, Tally& tally, int64_t& total) {
-  std::vector<const Input*> sounds, slides;
-  for (const Input& in : o.inputs) (in.kind == InputKind::Sound ? sounds : slides).push_back(&in);
-
-  TemporaryFile temporary(o.out + ".mpftool-tmp");
-  PackageWriter writer(files, o, temporary.path(), o.inputs.size());
-  for (const Input* in : sounds) writer.CopyFile(files, *in, in->soundKind);
-
-  // Two results in work or waiting per thread keep every core busy while the
-  // writer catches up, and bound memory to a few pictures.
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  Progress progress(slides.size());
-  RunInOrder<PreparedSlide>(
-      slides.size(), threads, 2 * size_t{threads},
-      [&](size_t i) { return PrepareSlide(files, slides[i]->path, slides[i]->kind == InputKind::Png, o.slides); },
-      [&](size_t i, PreparedSlide& slide) {
-        using Change = PreparedSlide::Change;
-        if (slide.change == Change::None) {
-          writer.CopyFile(files, *slides[i], 0);
-        } else {
-          writer.WriteBytes(slide.bytes);
-        }
-        // As the show will see it: turned only when asked to.
-        const bool turned = o.slides.upright && tools::SwapsSides(slide.orientation);
-        const int32_t w = turned ? slide.size.height : slide.size.width;
-        const int32_t h = turned ? slide.size.width : slide.size.height;
-        tally.large += w > kLargeScreen.width || h > kLargeScreen.height;
-        tally.sideways += slide.orientation != 1;
-        tally.scaled += slide.change == Change::Scaled;
-        tally.turned += slide.change == Change::Turned;
-        tally.reencoded += slide.change == Change::Reencoded;
-        tally.fromPng += slide.change == Change::FromPng;
-        progress.Show(i + 1, BaseName(slides[i]->path));
-      });
-  progress.Clear();
-  total = writer.Finish();
-
-  std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(temporary.path()), std::filesystem::path(o.out), ec);
-  if (ec) throw cli::ToolError(o.out + ": cannot replace the file: " + ec.message());
-  temporary.Keep();
+  return tally;
 }
 
 std::string Pictures(size_t n) { return Counted(n, "picture", "pictures"); }
@@ -388,26 +214,26 @@ void Report(const Options& o, const Tally& t, int64_t total) {
 int Pack(const Args& args) {
   if (HelpRequested(args, kHelp)) return cli::kExitOk;
   Options o = Parse(args);
-  StdFileAccess files;
-  CheckInputs(files, o);
+  authoring::PackRequest request;
+  request.header = o.header;
+  request.inputs = o.inputs;
+  request.slides = o.slides;
+  request.out = o.out;
+  request.temporarySuffix = ".mpftool-tmp";
 
-  // Pictures change size only when they are converted; when none can be, the
-  // size is known now and a package too large is refused before any work.
-  const bool png =
-      std::any_of(o.inputs.begin(), o.inputs.end(), [](const Input& in) { return in.kind == InputKind::Png; });
-  const bool mayConvert = o.slides.fit || o.slides.upright || png;
-  if (!mayConvert) {
-    int64_t total = static_cast<int64_t>(kHeaderSize + kEntrySize * o.inputs.size());
-    for (const Input& in : o.inputs) total += in.size;
-    if (total >= kPackageLimit) {
-      throw cli::ToolError(o.out + ": the package would take " + std::to_string(total) +
-                           " bytes; a package must stay below 2147483648 bytes");
-    }
-  }
-  Tally tally;
-  int64_t total = 0;
-  WritePackage(files, o, tally, total);
-  Report(o, tally, total);
+  StdFileAccess files;
+  // The progress line needs the number of slides, known once the inputs are checked.
+  std::unique_ptr<Progress> progress;
+  authoring::PackProgress callbacks;
+  callbacks.slideWritten = [&](size_t done, size_t total, const std::string& path) {
+    if (!progress) progress = std::make_unique<Progress>(total);
+    progress->Show(done, authoring::BaseName(path));
+  };
+  const authoring::PackResult result = authoring::Pack(files, request, callbacks);
+  if (progress) progress->Clear();
+  o.header.SetImageCount(static_cast<uint16_t>(result.slides));
+  o.header.SetSoundCount(static_cast<uint16_t>(result.sounds));
+  Report(o, Count(o, result), result.bytes);
   return cli::kExitOk;
 }
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "tools/mpftool/ordered_work.h"
+#include "authoring/ordered_work.h"
 
-namespace pavonix::mpftool {
+namespace pavonix::authoring {
 namespace {
 
 // Later items finish sooner, so a pool that hands results over as they come
@@ -80,4 +80,4 @@ TEST(RunInOrder, ReportsTheFirstFailureInOrderAndStops) {
 }
 
 }  // namespace
-}  // namespace pavonix::mpftool
+}  // namespace pavonix::authoring

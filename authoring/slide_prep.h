@@ -11,7 +11,7 @@
 #include "engine/package/file_access.h"
 #include "tools/common/area_scaler.h"
 
-namespace pavonix::mpftool {
+namespace pavonix::authoring {
 
 struct SlideOptions {
   std::optional<tools::PictureSize> fit;  // scale larger pictures down to fit
@@ -27,8 +27,9 @@ struct PreparedSlide {
   std::vector<uint8_t> bytes;  // the new payload; empty when the input goes in as it is
 };
 
-// Raises cli::ToolError naming the file when it cannot be read, is not a
-// picture the engine can show, or cannot be encoded.
+// Raises AuthoringError naming the file when it cannot be read, is not a
+// picture the engine can show, or cannot be encoded; AuthoringCancelled when a
+// JpegCancelScope of the calling thread stops the decoding.
 PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, bool png, const SlideOptions& options);
 
-}  // namespace pavonix::mpftool
+}  // namespace pavonix::authoring

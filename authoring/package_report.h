@@ -1,6 +1,7 @@
 // What a package holds and what is wrong with it, read without trusting it:
 // the header as the engine reads it, and every directory entry with the first
-// problem found in it.  Shared by info, check and extract.
+// problem found in it.  Shared by mpftool's info, check, extract and bundle,
+// and by the Maker, which opens packages and checks the ones it makes.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "engine/package/file_access.h"
 #include "engine/package/mpf_format.h"
 
-namespace pavonix::mpftool {
+namespace pavonix::authoring {
 
 struct EntryReport {
   int32_t index = 0;
@@ -30,7 +31,7 @@ struct PackageReport {
   std::vector<EntryReport> slides;
 };
 
-// Reads the package at path.  Raises cli::ToolError naming the file when it
+// Reads the package at path.  Raises AuthoringError naming the file when it
 // cannot be opened or measured.
 PackageReport InspectPackage(FileAccess& files, const std::string& path);
 
@@ -38,4 +39,4 @@ PackageReport InspectPackage(FileAccess& files, const std::string& path);
 // do not decode as the engine decodes them; one line each, without the file name.
 std::vector<std::string> PackageProblems(FileAccess& files, const std::string& path, const PackageReport& report);
 
-}  // namespace pavonix::mpftool
+}  // namespace pavonix::authoring

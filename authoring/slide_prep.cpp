@@ -1,4 +1,4 @@
-#include "tools/mpftool/slide_prep.h"
+#include "authoring/slide_prep.h"
 
 #include <cstring>
 #include <new>
@@ -7,19 +7,19 @@
 #include "engine/graphics/thread_scratch.h"
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
+#include "authoring/authoring_error.h"
+#include "authoring/file_work.h"
 #include "tools/common/cli.h"
-#include "tools/mpftool/commands.h"
 #include "tools/common/exif_orientation.h"
 #include "tools/common/jpeg_encoder.h"
 #include "tools/common/jpeg_lossless.h"
 #include "tools/common/picture_orientation.h"
 #include "tools/common/png_io.h"
 
-namespace pavonix::mpftool {
+namespace pavonix::authoring {
 namespace {
 
 using tools::PictureSize;
-
 
 PictureSize Turned(PictureSize size, int orientation) {
   return tools::SwapsSides(orientation) ? PictureSize{size.height, size.width} : size;
@@ -99,9 +99,20 @@ PreparedSlide PrepareJpeg(const std::vector<uint8_t>& jpeg, const SlideOptions& 
   return slide;
 }
 
+// The PNG reader names the file in its messages; the reason is what follows.
+Bitmap ReadPngPicture(const std::vector<uint8_t>& data, const std::string& path) {
+  try {
+    return tools::ReadPng(data, path);
+  } catch (const cli::ToolError& e) {
+    const std::string message = e.what();
+    const std::string prefix = path + ": ";
+    throw AuthoringError(path, message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message);
+  }
+}
+
 PreparedSlide PreparePng(const std::vector<uint8_t>& data, const std::string& path, const SlideOptions& options) {
   PreparedSlide slide;
-  Bitmap picture = tools::ReadPng(data, path);
+  Bitmap picture = ReadPngPicture(data, path);
   slide.size = {picture.Width(), picture.Height()};
   if (options.fit && Exceeds(slide.size, *options.fit)) {
     picture = tools::ScaleDown(picture, tools::FitWithin(slide.size, *options.fit));
@@ -118,12 +129,14 @@ PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, bool png,
   try {
     return png ? PreparePng(data, path, options) : PrepareJpeg(data, options);
   } catch (const EncodeFailure& e) {
-    throw cli::ToolError(path + ": cannot encode the picture: " + e.what());
+    throw AuthoringError(path, std::string("cannot encode the picture: ") + e.what());
+  } catch (const EAbort&) {
+    throw AuthoringCancelled();
   } catch (const EPavonixError& e) {
-    throw cli::ToolError(path + ": not a picture the engine can show: " + e.what());
+    throw AuthoringError(path, std::string("not a picture the engine can show: ") + e.what());
   } catch (const std::bad_alloc&) {
-    throw cli::ToolError(path + ": not enough memory for the picture");
+    throw AuthoringError(path, "not enough memory for the picture");
   }
 }
 
-}  // namespace pavonix::mpftool
+}  // namespace pavonix::authoring

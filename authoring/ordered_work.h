@@ -17,7 +17,7 @@
 
 #include "engine/graphics/thread_scratch.h"
 
-namespace pavonix::mpftool {
+namespace pavonix::authoring {
 
 // Runs work(i) for every i below count on up to `threads` threads and hands each
 // result to take(i, result) on the calling thread, in the order of i.  An error
@@ -105,4 +105,4 @@ void RunInOrder(size_t count, unsigned threads, size_t ahead, const std::functio
   finish();
 }
 
-}  // namespace pavonix::mpftool
+}  // namespace pavonix::authoring

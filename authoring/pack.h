@@ -1,0 +1,99 @@
+// Making a package from pictures and sound files: what `mpftool pack` and the
+// Maker's Save and Make installer both run.
+//
+// Layout: header, sound entries, slide entries, then the payloads back to back
+// in directory order; reserved bytes are zero.  Inputs are checked for type,
+// size and readability first; then the sounds are copied and the pictures
+// decoded (and converted where asked) on every core and written in order, so
+// memory holds only the few pictures in work.  The directory is written last,
+// once every payload's size is known.  The package goes to a temporary file
+// beside the target that is renamed over it at the end, so the target is
+// either the old file or the whole new one.
+//
+// The same request gives the same bytes, whoever asks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authoring/file_work.h"
+#include "authoring/slide_prep.h"
+#include "engine/package/file_access.h"
+#include "engine/package/mpf_format.h"
+
+namespace pavonix::authoring {
+
+// How an input is taken, by its file name's extension.
+enum class InputKind { Sound, Jpeg, Png, Unknown };
+InputKind KindOfInput(std::string_view path);
+// The sound kind of the package (0 mp3, 1 wav, 2 mid, 3 rmi); 0 for other names.
+uint16_t SoundKindOf(std::string_view path);
+
+// What to do with an input that cannot go into the package.
+enum class OnRefusal {
+  Stop,      // the first one, in the order given, ends the job with its error
+  LeaveOut,  // it is left out and reported; the others make the package
+};
+
+struct PackRequest {
+  // The show's settings.  ImageCount and SoundCount are set by Pack; every
+  // byte that no setting names should be zero.
+  PackageHeader header;
+  // The files in the order given: sounds and slides may be mixed; each kind
+  // keeps its own order in the package.
+  std::vector<std::string> inputs;
+  SlideOptions slides;
+  std::string out;
+  // Appended to out for the file that is written first.
+  std::string temporarySuffix = ".tmp";
+  OnRefusal onRefusal = OnRefusal::Stop;
+  // Threads that prepare pictures; 0: one per core, at most four.
+  unsigned threads = 0;
+  // Fewer slides than this in the end (all refused, under LeaveOut) is a
+  // failure, and the target stays as it was.
+  size_t leastSlides = 0;
+};
+
+// What became of one input.
+enum class InputOutcome {
+  Kept,       // goes in byte for byte
+  Scaled,     // scaled down to fit (turned upright first where asked)
+  Turned,     // turned upright without loss
+  Reencoded,  // turned upright and encoded anew
+  FromPng,    // a PNG picture, encoded as JPEG
+  Refused,    // left out (OnRefusal::LeaveOut): see reason
+};
+
+struct InputResult {
+  InputKind kind = InputKind::Unknown;
+  InputOutcome outcome = InputOutcome::Kept;
+  std::string reason;        // why it was refused
+  tools::PictureSize size;   // pictures: as stored in the input
+  int orientation = 1;       // pictures: the input's EXIF orientation
+};
+
+struct PackProgress {
+  // After each slide is written, on the calling thread: done of total slides.
+  std::function<void(size_t done, size_t total, const std::string& path)> slideWritten;
+  // Asked on every thread between pieces of work, and while pictures decode.
+  CancelQuestion cancelled;
+};
+
+struct PackResult {
+  std::vector<InputResult> inputs;  // one per input, in the order given
+  size_t slides = 0;
+  size_t sounds = 0;
+  int64_t bytes = 0;  // of the package
+};
+
+// Makes the package.  Raises AuthoringError (naming the file) when an input is
+// refused under OnRefusal::Stop or the package cannot be written, and
+// AuthoringCancelled when asked to stop; either way nothing is left of the new
+// package.
+PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgress& progress = {});
+
+}  // namespace pavonix::authoring

@@ -1,0 +1,113 @@
+#include "maker/picture_reader.h"
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "engine/graphics/thread_scratch.h"
+#include "engine/package/errors.h"
+
+namespace pavonix::maker {
+
+PictureReader::PictureReader(FileAccess& files, PictureSize box, unsigned threads,
+                             std::function<void()> resultsReady, std::function<void()> threadStart)
+    : files_(files), box_(box), resultsReady_(std::move(resultsReady)), threadStart_(std::move(threadStart)) {
+  for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { Work(); });
+}
+
+PictureReader::~PictureReader() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void PictureReader::Add(const std::vector<std::pair<uint64_t, std::string>>& pictures) {
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, path] : pictures) {
+      forgotten_.erase(id);
+      glances_.push_back({id, path, Stage::Glance, box_});
+      fulls_.push_back({id, path, Stage::Full, box_});
+      ++outstanding_;
+    }
+  }
+  wake_.notify_all();
+}
+
+void PictureReader::AddPreview(uint64_t id, const std::string& path, PictureSize box, bool upright) {
+  {
+    std::lock_guard lock(mutex_);
+    previews_.push_back({id, path, Stage::Preview, box, upright});
+  }
+  wake_.notify_all();
+}
+
+void PictureReader::Forget(const std::vector<uint64_t>& ids) {
+  std::lock_guard lock(mutex_);
+  for (uint64_t id : ids) forgotten_.insert(id);
+}
+
+void PictureReader::Pause(bool paused) {
+  {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+  }
+  wake_.notify_all();
+}
+
+std::vector<PictureReader::Result> PictureReader::TakeResults() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(results_, {});
+}
+
+size_t PictureReader::Outstanding() const {
+  std::lock_guard lock(mutex_);
+  return outstanding_;
+}
+
+void PictureReader::Work() {
+  if (threadStart_) threadStart_();
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] {
+        return stop_ || (!paused_ && (!previews_.empty() || !glances_.empty() || !fulls_.empty()));
+      });
+      if (stop_) break;
+      std::deque<Job>& queue = !previews_.empty() ? previews_ : !glances_.empty() ? glances_ : fulls_;
+      job = std::move(queue.front());
+      queue.pop_front();
+      if (forgotten_.count(job.id) != 0) {
+        if (job.stage == Stage::Full) --outstanding_;
+        continue;
+      }
+    }
+    Result result;
+    result.id = job.id;
+    result.stage = job.stage;
+    try {
+      switch (job.stage) {
+        case Stage::Glance: result.reading = GlanceAtPicture(files_, job.path, job.box); break;
+        case Stage::Full: result.reading = ReadPicture(files_, job.path, job.box); break;
+        case Stage::Preview: result.preview = PictureForPreview(files_, job.path, job.box, job.upright); break;
+      }
+    } catch (const std::exception& e) {
+      result.reading.problem = e.what();
+    }
+    bool first = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (job.stage == Stage::Full) --outstanding_;
+      first = results_.empty();
+      results_.push_back(std::move(result));
+    }
+    if (first && resultsReady_) resultsReady_();
+  }
+  ReleaseThreadScratch();
+}
+
+}  // namespace pavonix::maker

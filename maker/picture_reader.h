@@ -1,0 +1,87 @@
+// The threads that read the pictures of the Maker's list behind its back, so
+// that a folder of 500 photos lists at once and its thumbnails come as they are
+// made.
+//
+// Every picture is glanced at first (GlanceAtPicture), all of them before any
+// full read, so that sizes, dates and the stored thumbnails arrive within
+// moments; the full reads (ReadPicture) follow.  Pictures for the preview go
+// before both.  Results wait in a queue that the window takes from when told
+// (resultsReady runs on a reader thread, once for each batch that the window
+// has not yet taken).
+//
+// Threads: Add, Forget, Pause and TakeResults come from the window's thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/graphics/bitmap.h"
+#include "engine/package/file_access.h"
+#include "maker/picture_reading.h"
+
+namespace pavonix::maker {
+
+class PictureReader {
+ public:
+  enum class Stage { Glance, Full, Preview };
+
+  struct Result {
+    uint64_t id = 0;
+    Stage stage = Stage::Glance;
+    PictureReading reading;
+    Bitmap preview;  // Stage::Preview
+  };
+
+  // box: the thumbnails' size.  threadStart runs first on every reader thread
+  // (the window lowers their priority there).
+  PictureReader(FileAccess& files, PictureSize box, unsigned threads, std::function<void()> resultsReady,
+                std::function<void()> threadStart = {});
+  ~PictureReader();
+  PictureReader(const PictureReader&) = delete;
+  PictureReader& operator=(const PictureReader&) = delete;
+
+  // Queues a glance and a full read of each picture.
+  void Add(const std::vector<std::pair<uint64_t, std::string>>& pictures);
+  // Queues the picture for the preview pane, decoded to cover box.
+  void AddPreview(uint64_t id, const std::string& path, PictureSize box, bool upright);
+  // Work for these pictures that has not started is dropped.
+  void Forget(const std::vector<uint64_t>& ids);
+  // While paused, no new work starts (a build has the processors then).
+  void Pause(bool paused);
+  std::vector<Result> TakeResults();
+  // Pictures whose full read has not ended.
+  size_t Outstanding() const;
+
+ private:
+  struct Job {
+    uint64_t id;
+    std::string path;
+    Stage stage;
+    PictureSize box;
+    bool upright = false;
+  };
+  void Work();
+
+  FileAccess& files_;
+  PictureSize box_;
+  std::function<void()> resultsReady_;
+  std::function<void()> threadStart_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> previews_, glances_, fulls_;
+  std::set<uint64_t> forgotten_;
+  std::vector<Result> results_;
+  size_t outstanding_ = 0;
+  bool paused_ = false;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace pavonix::maker

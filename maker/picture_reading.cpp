@@ -1,0 +1,185 @@
+#include "maker/picture_reading.h"
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "authoring/file_work.h"
+#include "engine/package/errors.h"
+#include "engine/package/jpeg_decoder.h"
+#include "maker/exif_details.h"
+#include "tools/common/cli.h"
+#include "tools/common/exif_orientation.h"
+#include "tools/common/picture_orientation.h"
+#include "tools/common/png_io.h"
+
+namespace pavonix::maker {
+namespace {
+
+// Exif data lies in the first 64 KiB of a camera's file; the picture's own
+// header follows it.
+constexpr size_t kGlanceBytes = 192 * 1024;
+
+bool IsPng(const std::string& path) { return authoring::KindOfInput(path) == authoring::InputKind::Png; }
+
+// Up to count bytes from the start of the file; nothing when it cannot be opened.
+std::optional<std::vector<uint8_t>> ReadStart(FileAccess& files, const std::string& path, size_t count) {
+  const auto file = files.OpenRead(path, FileShare::Read);
+  if (!file) return std::nullopt;
+  std::vector<uint8_t> bytes(count);
+  bytes.resize(file->Read(bytes.data(), bytes.size()));
+  return bytes;
+}
+
+// Width and height from the frame header (SOFn), if the data reaches it.
+PictureSize JpegFrameSize(const std::vector<uint8_t>& data) {
+  for (const tools::JpegSegment& s : tools::MarkerSegments(data.data(), data.size())) {
+    const bool frame = s.marker >= 0xC0 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 &&
+                       s.marker != 0xCC;
+    if (!frame || s.size < 5) continue;
+    const uint8_t* p = data.data() + s.offset;
+    return {(int32_t{p[3]} << 8) | p[4], (int32_t{p[1]} << 8) | p[2]};
+  }
+  return {};
+}
+
+PictureSize PngSize(const std::vector<uint8_t>& data) {
+  if (!tools::LooksLikePng(data) || data.size() < 24) return {};
+  auto u32 = [&](size_t at) {
+    return static_cast<int32_t>((uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) |
+                                (uint32_t{data[at + 2]} << 8) | data[at + 3]);
+  };
+  return {u32(16), u32(20)};
+}
+
+Bitmap Fitted(const Bitmap& picture, PictureSize box) {
+  const PictureSize size{picture.Width(), picture.Height()};
+  const PictureSize fitted = tools::FitWithin(size, box);
+  return fitted == size ? picture : tools::ScaleDown(picture, fitted);
+}
+
+// The decoder's refusal in words; its own words where it has them.
+std::string JpegProblem(const EJPEG& e) {
+  const std::string what = e.what();
+  const std::string code = "(JPEG error #" + std::to_string(e.Code()) + ")";
+  if (what.rfind("JPEG error #", 0) != 0) return what;
+  switch (e.Code()) {
+    case JERR_NO_SOI: return "not a JPEG picture " + code;
+    case JERR_INPUT_EMPTY: return "the file is empty " + code;
+    case JERR_INPUT_EOF: return "the file is cut short " + code;
+    default: return "a damaged JPEG picture " + code;
+  }
+}
+
+void TakeFacts(const std::vector<uint8_t>& data, bool png, PictureReading& reading) {
+  if (png) {
+    reading.facts.size = PngSize(data);
+    return;
+  }
+  reading.facts.size = JpegFrameSize(data);
+  reading.facts.orientation = tools::JpegOrientation(data.data(), data.size());
+  reading.facts.dateTaken = ReadExifDetails(data.data(), data.size()).dateTaken;
+}
+
+}  // namespace
+
+int ScaleCovering(PictureSize size, PictureSize box) {
+  for (int d : {8, 4, 2}) {
+    if ((size.width + d - 1) / d >= box.width && (size.height + d - 1) / d >= box.height) return d;
+  }
+  return 1;
+}
+
+PictureReading GlanceAtPicture(FileAccess& files, const std::string& path, PictureSize box) {
+  PictureReading reading;
+  const auto data = ReadStart(files, path, kGlanceBytes);
+  if (!data) {
+    reading.problem = "the file cannot be opened";
+    return reading;
+  }
+  const bool png = IsPng(path);
+  TakeFacts(*data, png, reading);
+  if (png) return reading;
+  const ExifDetails details = ReadExifDetails(data->data(), data->size());
+  if (details.thumbnailSize == 0) return reading;
+  try {
+    Bitmap thumbnail;
+    DecodeJpeg(data->data() + details.thumbnailOffset, details.thumbnailSize, thumbnail);
+    reading.thumbnail = Fitted(thumbnail, box);
+  } catch (const EPavonixError&) {
+    // A broken thumbnail only means waiting for the full read.
+  } catch (const std::bad_alloc&) {
+  }
+  return reading;
+}
+
+PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSize box) {
+  PictureReading reading;
+  const auto file = files.OpenRead(path, FileShare::Read);
+  if (!file) {
+    reading.problem = "the file cannot be opened";
+    return reading;
+  }
+  const int64_t size = file->Size();
+  std::vector<uint8_t> data;
+  try {
+    data.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  } catch (const std::bad_alloc&) {
+    reading.problem = "the file is too large to read";
+    return reading;
+  }
+  if (size < 0 || file->Read(data.data(), data.size()) != data.size()) {
+    reading.problem = "the file cannot be read";
+    return reading;
+  }
+  const bool png = IsPng(path);
+  TakeFacts(data, png, reading);
+  try {
+    if (png) {
+      const Bitmap picture = tools::ReadPng(data, path);
+      reading.facts.size = {picture.Width(), picture.Height()};
+      reading.thumbnail = Fitted(picture, box);
+      return reading;
+    }
+    Bitmap decoded;
+    JpegDecodeNotes notes;
+    const PictureSize size = reading.facts.size;
+    DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, tools::FitWithin(size, box)), decoded, &notes);
+    reading.facts.size = {notes.width, notes.height};
+    if (notes.endedEarly) {
+      reading.problem = "the file is cut short: the end of the picture is missing";
+      return reading;
+    }
+    reading.thumbnail = Fitted(decoded, box);
+  } catch (const cli::ToolError& e) {
+    // The PNG reader names the file first.
+    const std::string what = e.what(), prefix = path + ": ";
+    reading.problem = what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
+  } catch (const EJPEG& e) {
+    reading.problem = JpegProblem(e);
+  } catch (const EPavonixError& e) {
+    reading.problem = e.what();
+  } catch (const std::bad_alloc&) {
+    reading.problem = "not enough memory for the picture";
+  }
+  return reading;
+}
+
+Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize box, bool upright) {
+  const std::vector<uint8_t> data = authoring::ReadWholeFile(files, path);
+  if (IsPng(path)) return tools::ReadPng(data, path);
+  PictureReading facts;
+  TakeFacts(data, false, facts);
+  // The box as the stored picture sees it.
+  const bool swap = upright && tools::SwapsSides(facts.facts.orientation);
+  const PictureSize storedBox = swap ? PictureSize{box.height, box.width} : box;
+  Bitmap decoded;
+  const PictureSize size = facts.facts.size;
+  DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, tools::FitWithin(size, storedBox)), decoded);
+  return upright && facts.facts.orientation != 1 ? tools::Upright(decoded, facts.facts.orientation) : decoded;
+}
+
+}  // namespace pavonix::maker

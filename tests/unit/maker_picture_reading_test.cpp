@@ -1,0 +1,218 @@
+// Reading pictures for the Maker's list: the Exif details cameras write, the
+// glance at a file's start, the full read that finds the pictures the show
+// could not show, and the scale the previews are decoded at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/package/jpeg_decoder.h"
+#include "engine/package/memory_file_access.h"
+#include "maker/exif_details.h"
+#include "maker/picture_reading.h"
+#include "tests/unit/maker_support.h"
+#include "tests/unit/test_support.h"
+#include "tools/common/png_io.h"
+
+namespace pavonix::maker {
+namespace {
+
+using test::Bytes;
+
+// Where the stored thumbnail's bytes lie inside the file.
+Bytes Slice(const Bytes& file, const ExifDetails& d) {
+  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(d.thumbnailOffset),
+               file.begin() + static_cast<std::ptrdiff_t>(d.thumbnailOffset + d.thumbnailSize));
+}
+
+TEST(ExifDetails, ReadsDatesAndTheStoredThumbnailInBothByteOrders) {
+  const Bytes thumbnail = test::PlainJpeg(32, 24, {0, 0, 255});
+  struct Case {
+    const char* label;
+    test::CameraExif exif;
+    std::string date;
+    bool hasThumbnail;
+  };
+  const Case cases[] = {
+      {"taken", {false, 1, "2020:01:01 00:00:00", "2019:07:04 09:30:15", thumbnail}, "2019:07:04 09:30:15", true},
+      {"taken, big-endian", {true, 6, "", "2019:07:04 09:30:15", thumbnail}, "2019:07:04 09:30:15", true},
+      {"changed only", {false, 0, "2020:01:01 00:00:00", "", {}}, "2020:01:01 00:00:00", false},
+      {"a camera without a clock", {false, 0, "0000:00:00 00:00:00", "", {}}, "", false},
+      {"not a date", {false, 0, "", "yesterday, noon", thumbnail}, "", true},
+      {"nothing", {true, 0, "", "", {}}, "", false},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = test::CameraJpeg(64, 48, {1, 2, 3}, c.exif);
+    const ExifDetails d = ReadExifDetails(file.data(), file.size());
+    EXPECT_EQ(d.dateTaken, c.date) << c.label;
+    EXPECT_EQ(d.thumbnailSize != 0, c.hasThumbnail) << c.label;
+    if (c.hasThumbnail) {
+      EXPECT_EQ(Slice(file, d), thumbnail) << c.label;
+    }
+  }
+}
+
+TEST(ExifDetails, ReadsNothingFromBrokenDataAndNeverPastIt) {
+  test::CameraExif exif{false, 1, "2020:01:01 00:00:00", "2019:07:04 09:30:15",
+                        test::PlainJpeg(16, 16, {0, 0, 0})};
+  const Bytes whole = test::CameraJpeg(64, 48, {1, 2, 3}, exif);
+  // Every cut of the file: the sanitizers watch every read.
+  for (size_t size = 0; size < 700 && size < whole.size(); ++size) {
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    const ExifDetails d = ReadExifDetails(cut.data(), cut.size());
+    if (d.thumbnailSize != 0) {
+      EXPECT_LE(d.thumbnailOffset + d.thumbnailSize, cut.size()) << size;
+    }
+  }
+  // Offsets that point anywhere: every byte of the Exif data set to 0xFF in turn.
+  const Bytes payload = test::CameraExifPayload(exif);
+  for (size_t i = 6; i < 120 && i < payload.size(); ++i) {
+    Bytes bent = whole;
+    // The payload starts after SOI, the APP1 marker and its length.
+    bent[4 + 2 + i] = 0xFF;
+    const ExifDetails d = ReadExifDetails(bent.data(), bent.size());
+    if (d.thumbnailSize != 0) {
+      EXPECT_LE(d.thumbnailOffset + d.thumbnailSize, bent.size()) << i;
+    }
+  }
+}
+
+class Pictures : public ::testing::Test {
+ protected:
+  void Put(const std::string& path, Bytes bytes) { files_.SetFile(path, std::move(bytes)); }
+  MemoryFileAccess files_;
+  const PictureSize box_{96, 72};
+};
+
+TEST_F(Pictures, AGlanceGivesTheFactsAndTheCamerasThumbnail) {
+  test::CameraExif exif{false, 6, "", "2021:02:03 04:05:06", test::PlainJpeg(160, 120, {0, 0, 255})};
+  Put("photo.jpg", test::CameraJpeg(640, 480, {0, 255, 0}, exif));
+  const PictureReading glance = GlanceAtPicture(files_, "photo.jpg", box_);
+  EXPECT_EQ(glance.problem, "");
+  EXPECT_EQ(glance.facts.size, (PictureSize{640, 480}));
+  EXPECT_EQ(glance.facts.orientation, 6);
+  EXPECT_EQ(glance.facts.dateTaken, "2021:02:03 04:05:06");
+  // The thumbnail is the camera's (red), not the photo (green), fitted into the box.
+  ASSERT_EQ(glance.thumbnail.Width(), 96);
+  EXPECT_EQ(glance.thumbnail.Height(), 72);
+  const Color c = glance.thumbnail.Pixel(48, 36);
+  EXPECT_GT(c.R, 200);
+  EXPECT_LT(c.G, 60);
+
+  // Without a stored thumbnail: the facts only.  A PNG gives its size.
+  Put("plain.jpg", test::PlainJpeg(300, 100, {0, 0, 0}));
+  const PictureReading plain = GlanceAtPicture(files_, "plain.jpg", box_);
+  EXPECT_EQ(plain.facts.size, (PictureSize{300, 100}));
+  EXPECT_TRUE(plain.thumbnail.IsEmpty());
+  Bitmap picture(50, 70);
+  picture.Fill({1, 2, 3});
+  EXPECT_EQ(GlanceAtPicture(files_, "missing.jpg", box_).problem, "the file cannot be opened");
+}
+
+TEST_F(Pictures, TheFullReadRefusesWhatTheShowCouldNotShow) {
+  const Bytes good = test::PlainJpeg(640, 480, {200, 100, 50});
+  // 40000 x 40000 pixels declared in a file of 600 bytes.
+  Bytes huge = test::PlainJpeg(16, 16, {0, 0, 0});
+  for (size_t i = 2; i + 8 < huge.size(); ++i) {
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+      huge[i + 5] = 40000 >> 8;
+      huge[i + 6] = 40000 & 0xFF;
+      huge[i + 7] = 40000 >> 8;
+      huge[i + 8] = 40000 & 0xFF;
+      break;
+    }
+  }
+  huge.resize(600, 0);
+  // A frame of 7-bit samples, which no decoder of 8-bit pictures takes.
+  Bytes damaged = good;
+  for (size_t i = 2; i + 4 < damaged.size(); ++i) {
+    if (damaged[i] == 0xFF && damaged[i + 1] == 0xC0) {
+      damaged[i + 4] = 7;
+      break;
+    }
+  }
+  const std::string code = [](int c) { return "(JPEG error #" + std::to_string(c) + ")"; }(JERR_NO_SOI);
+  struct Case {
+    const char* label;
+    Bytes file;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"good", good, ""},
+      {"cut short", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 2 / 3)),
+       "the file is cut short: the end of the picture is missing"},
+      {"40000 x 40000 in 600 bytes", huge, "JPEG image too large: 40000 x 40000 pixels"},
+      {"not a JPEG", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "not a JPEG picture " + code},
+      {"empty", Bytes{}, "the file is empty (JPEG error #" + std::to_string(JERR_INPUT_EMPTY) + ")"},
+      {"damaged", damaged, "a damaged JPEG picture (JPEG error #"},
+  };
+  for (const Case& c : cases) {
+    Put("p.jpg", c.file);
+    const PictureReading read = ReadPicture(files_, "p.jpg", box_);
+    EXPECT_EQ(read.problem.substr(0, c.problem.size()), c.problem) << c.label << ": " << read.problem;
+    EXPECT_EQ(read.problem.empty(), c.problem.empty()) << c.label << ": " << read.problem;
+  }
+  // Cut short only by its end marker, a picture has given every row: it shows whole.
+  Put("p.jpg", Bytes(good.begin(), good.end() - 2));
+  EXPECT_EQ(ReadPicture(files_, "p.jpg", box_).problem, "");
+}
+
+TEST_F(Pictures, TheFullReadMakesTheThumbnailFromThePicture) {
+  test::CameraExif exif{false, 6, "", "2021:02:03 04:05:06", test::PlainJpeg(160, 120, {0, 0, 255})};
+  Put("photo.jpg", test::CameraJpeg(1200, 800, {0, 255, 0}, exif));
+  const PictureReading read = ReadPicture(files_, "photo.jpg", box_);
+  EXPECT_EQ(read.problem, "");
+  EXPECT_EQ(read.facts.size, (PictureSize{1200, 800}));
+  EXPECT_EQ(read.facts.orientation, 6);
+  EXPECT_EQ(read.facts.dateTaken, "2021:02:03 04:05:06");
+  ASSERT_EQ(read.thumbnail.Width(), 96);
+  EXPECT_EQ(read.thumbnail.Height(), 64);
+  EXPECT_GT(read.thumbnail.Pixel(48, 32).G, 200) << "the photo's own pixels, not the stored thumbnail's";
+
+  Bitmap picture(50, 70);
+  picture.Fill({1, 2, 3});
+  test::TempDir dir;
+  tools::WritePng((dir / "p.png").string(), picture);
+  Put("p.png", test::ReadFile(dir / "p.png"));
+  const PictureReading png = ReadPicture(files_, "p.png", box_);
+  EXPECT_EQ(png.problem, "");
+  EXPECT_EQ(png.facts.size, (PictureSize{50, 70}));
+  EXPECT_EQ(png.thumbnail.Width(), 50) << "a small picture keeps its size";
+  Put("bad.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+  EXPECT_NE(ReadPicture(files_, "bad.png", box_).problem, "");
+  EXPECT_EQ(ReadPicture(files_, "bad.png", box_).problem.find("bad.png"), std::string::npos)
+      << "the list names the file already";
+}
+
+TEST(ScaleCovering, TheSmallestDecodeThatStillCoversTheBox) {
+  struct Case {
+    PictureSize size, box;
+    int denominator;
+  };
+  const Case cases[] = {
+      {{6000, 4000}, {96, 72}, 8},  {{6000, 4000}, {800, 600}, 4}, {{6000, 4000}, {1600, 1200}, 2},
+      {{6000, 4000}, {3000, 2001}, 1}, {{100, 100}, {96, 72}, 1}, {{767, 100}, {96, 12}, 8},
+      {{0, 0}, {96, 72}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleCovering(c.size, c.box), c.denominator) << c.size.width << "x" << c.size.height;
+  }
+}
+
+TEST_F(Pictures, ThePreviewPictureIsUprightAndCoversThePane) {
+  Put("photo.jpg", test::CameraJpeg(1600, 1200, {0, 255, 0}, test::CameraExif{false, 6}));
+  const Bitmap upright = PictureForPreview(files_, "photo.jpg", {320, 240}, true);
+  EXPECT_EQ(upright.Width(), 300) << "1200 / 4, turned";
+  EXPECT_EQ(upright.Height(), 400);
+  const Bitmap stored = PictureForPreview(files_, "photo.jpg", {320, 240}, false);
+  EXPECT_EQ(stored.Width(), 400);
+  EXPECT_EQ(stored.Height(), 300);
+}
+
+}  // namespace
+}  // namespace pavonix::maker

@@ -1,0 +1,122 @@
+// The threads that read the list's pictures: every picture glanced at before
+// any is read in full, previews first of all, and nothing for pictures that
+// have left the list.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/package/memory_file_access.h"
+#include "engine/package/std_file_access.h"
+#include "maker/build_job.h"
+#include "maker/picture_reader.h"
+#include "tests/unit/maker_support.h"
+#include "tests/unit/test_support.h"
+
+namespace pavonix::maker {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class Condition>
+bool WaitFor(Condition condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
+
+TEST(PictureReader, GlancesAtEveryPictureBeforeReadingAnyInFull) {
+  MemoryFileAccess files;
+  std::vector<std::pair<uint64_t, std::string>> pictures;
+  for (uint64_t id = 1; id <= 12; ++id) {
+    const std::string path = "p" + std::to_string(id) + ".jpg";
+    files.SetFile(path, test::PlainJpeg(200, 100, {static_cast<uint8_t>(id), 0, 0}));
+    pictures.push_back({id, path});
+  }
+  files.SetFile("preview.jpg", test::PlainJpeg(800, 600, {0, 0, 0}));
+  std::atomic<int> ready{0};
+  PictureReader reader(files, {96, 72}, 1, [&] { ++ready; });
+  reader.Pause(true);
+  reader.Add(pictures);
+  reader.AddPreview(99, "preview.jpg", {160, 120}, true);
+  reader.Forget({3, 4});
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(reader.TakeResults().empty()) << "nothing starts while paused";
+  EXPECT_EQ(reader.Outstanding(), 12u);
+
+  reader.Pause(false);
+  ASSERT_TRUE(WaitFor([&] { return reader.Outstanding() == 0; }));
+  std::vector<PictureReader::Result> results;
+  ASSERT_TRUE(WaitFor([&] {
+    for (auto& r : reader.TakeResults()) results.push_back(std::move(r));
+    return results.size() == 1 + 2 * 10;
+  }));
+  EXPECT_GE(ready.load(), 1);
+  EXPECT_EQ(results[0].stage, PictureReader::Stage::Preview);
+  EXPECT_EQ(results[0].preview.Width(), 200) << "800 / 4 still covers 160";
+  for (size_t i = 1; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].stage, i <= 10 ? PictureReader::Stage::Glance : PictureReader::Stage::Full) << i;
+    EXPECT_NE(results[i].id, 3u);
+    EXPECT_NE(results[i].id, 4u);
+    EXPECT_EQ(results[i].reading.problem, "");
+    EXPECT_EQ(results[i].reading.facts.size, (PictureSize{200, 100}));
+  }
+}
+
+TEST(BuildJob, BuildsOrCancelsOffTheCallersThread) {
+  test::TempDir dir;
+  StdFileAccess files;
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 8; ++i) {
+    const auto path = dir / ("p" + std::to_string(i) + ".jpg");
+    test::WriteFile(path, test::PlainJpeg(1200, 900, {static_cast<uint8_t>(i * 20), 50, 50}));
+    inputs.push_back(path.string());
+  }
+  auto request = [&](const std::string& out) {
+    BuildRequest r;
+    r.package.header.SetEffectMask("1");
+    r.package.inputs = inputs;
+    r.package.slides.fit = PictureSize{320, 240};
+    r.package.out = (dir / out).string();
+    r.package.temporarySuffix = ".maker-tmp";
+    return r;
+  };
+  {
+    std::atomic<bool> told{false};
+    BuildJob job(files, request("done.mpf"), [&] { told = true; });
+    ASSERT_TRUE(WaitFor([&] { return job.Ended(); }));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(job.Outcome().status, BuildOutcome::Status::Done) << job.Outcome().error;
+    EXPECT_EQ(job.Done(), 8u);
+    EXPECT_EQ(job.Total(), 8u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "done.mpf"));
+  }
+  {
+    BuildRequest r = request("cancelled.mpf");
+    r.installer = authoring::InstallerFolderPlan{"Show", inputs[0], inputs[1], {'h', 'i'},
+                                                 (dir / "folder").string(), ".maker-tmp"};
+    BuildJob job(files, r, {});
+    job.Cancel();
+    ASSERT_TRUE(WaitFor([&] { return job.Ended(); }));
+    EXPECT_EQ(job.Outcome().status, BuildOutcome::Status::Cancelled);
+  }
+  {
+    BuildRequest r = request("unused.mpf");
+    r.installer = authoring::InstallerFolderPlan{"Show", inputs[0], inputs[1], {'h', 'i'},
+                                                 (dir / "folder").string(), ".maker-tmp"};
+    BuildJob job(files, r, {});
+    ASSERT_TRUE(WaitFor([&] { return job.Ended(); }));
+    EXPECT_EQ(job.Outcome().status, BuildOutcome::Status::Done) << job.Outcome().error;
+    EXPECT_EQ(test::Listing(dir / "folder"),
+              (std::vector<std::string>{"Install.txt", "corvessa.exe", "pavonix.exe", "pavonix.mpf", "setup.inf"}));
+  }
+  std::vector<std::string> names = test::Listing(dir.path());
+  EXPECT_EQ(names.size(), 10u) << "eight pictures, the package and the folder: nothing else";
+  EXPECT_FALSE(std::filesystem::exists(dir / "cancelled.mpf"));
+}
+
+}  // namespace
+}  // namespace pavonix::maker
