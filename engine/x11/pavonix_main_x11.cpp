@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/package/errors.h"
@@ -48,6 +50,10 @@
 
 namespace pavonix::x11 {
 namespace {
+
+// After SIGTERM the process ends within this, however far the slide thread is
+// from its next look at the stop request.
+constexpr int kSignalExitMs = 60;
 
 const char* GetEnvironment(const char* name) { return std::getenv(name); }
 
@@ -344,8 +350,11 @@ int Run(const ModuleOptions& options) {
       return 1;
     }
 
+    bool signalled = false;
     loop.WatchFd(signals.Fd(), [&] {
-      if (signals.Take() != 0) form.EndShow();
+      if (signals.Take() == 0) return;
+      signalled = true;
+      form.EndShow();
     });
     const auto handleEvents = [&] {
       while (XPending(display) > 0 && !loop.Quitting()) {
@@ -398,6 +407,22 @@ int Run(const ModuleOptions& options) {
     exitCode = loop.Run();
     // The form's end waits for the slide thread before the session goes.
     form.EndShow();
+    if (signalled) {
+      // XScreenSaver expects its module gone at once.  The slide thread leaves a
+      // decode as soon as it is told, but scaling a very large slide or drawing
+      // a frame runs to its end first; this process does not wait longer than
+      // the bound for it.  The shared image is already marked for removal, so
+      // the kernel frees it with the process.
+      std::string leftovers = soundFolder ? soundFolder->Path() : std::string();
+      std::thread([leftovers] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSignalExitMs));
+        if (!leftovers.empty()) {
+          std::error_code ignored;
+          std::filesystem::remove_all(leftovers, ignored);
+        }
+        _exit(0);
+      }).detach();
+    }
   }
   session.Stop();
   if (ownWindow) {
