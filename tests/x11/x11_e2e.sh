@@ -159,10 +159,10 @@ ends_within "$pid" 1000 "-window: the seventh mouse move ends the show"
 
 # 5. Bad packages: a clear message and exit code 1.
 head -c 100 one.mpf > short.mpf
-"$pavonix" -window --package short.mpf 2>err.txt
+timeout 10 "$pavonix" -window --package short.mpf 2>err.txt
 code=$?
 if [ "$code" = 1 ] && grep -q "short.mpf: too short to be a package" err.txt; then ok "a cut package: exit code 1 and a message"; else bad "a cut package: exit code $code, stderr: $(cat err.txt)"; fi
-"$pavonix" -window --package missing.mpf 2>err.txt
+timeout 10 "$pavonix" -window --package missing.mpf 2>err.txt
 code=$?
 if [ "$code" = 1 ] && grep -q "missing.mpf: no such file" err.txt; then ok "a missing package: exit code 1 and a message"; else bad "a missing package: exit code $code, stderr: $(cat err.txt)"; fi
 
