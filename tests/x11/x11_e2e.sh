@@ -7,7 +7,10 @@
 #   again fitted after the window is made 200x150;
 # - a key ends the stand-alone show; six mouse moves do not, the seventh does;
 # - SIGTERM ends it within 100 ms, in a pause and while large slides decode;
-# - a bad package: a message on stderr and exit code 1.
+# - a bad package: a message on stderr and exit code 1;
+# - music (a PulseAudio server of the test's own with a null sink): the
+#   stand-alone show plays the package's mp3; under XScreenSaver (-window-id)
+#   only with --sound.
 set -u
 pavonix=$1 render=$2 mpftool=$3 xwindow=$4 work=$5
 rm -rf "$work"
@@ -29,6 +32,7 @@ children=()
 cleanup() {
   for p in "${children[@]}"; do kill "$p" 2>/dev/null; done
   kill "$xvfb" 2>/dev/null
+  [ -n "${pulse:-}" ] && kill "$pulse" 2>/dev/null
   wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -165,5 +169,41 @@ if [ "$code" = 1 ] && grep -q "short.mpf: too short to be a package" err.txt; th
 timeout 10 "$pavonix" -window --package missing.mpf 2>err.txt
 code=$?
 if [ "$code" = 1 ] && grep -q "missing.mpf: no such file" err.txt; then ok "a missing package: exit code 1 and a message"; else bad "a missing package: exit code $code, stderr: $(cat err.txt)"; fi
+
+# 6. Music.  The sound server is the test's own, on a null sink.
+export XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --load="module-null-sink sink_name=nullsink" \
+  --load=module-native-protocol-unix >pulse.log 2>&1 &
+pulse=$!
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+sox -n -r 22050 -c 2 -b 16 tone.wav synth 8 sine 440 vol 0.3
+lame --quiet -V 4 tone.wav tone.mp3
+"$mpftool" pack music.mpf --interval 60 slide.jpg tone.mp3 >/dev/null || bad "mpftool pack music.mpf"
+streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
+# plays <label> <args...>: the show's stream reaches the server within 5 s (the
+# music starts after the show's one-second pause before the first track).
+plays() {
+  local label=$1
+  shift
+  "$pavonix" "$@" --package music.mpf &
+  local pid=$! deadline=$(( $(now_ms) + 5000 ))
+  children+=("$pid")
+  until [ "$(streams)" -gt 0 ]; do
+    if [ "$(now_ms)" -gt "$deadline" ]; then bad "$label: no sound stream within 5 s"; term "$pid"; return; fi
+    sleep 0.05
+  done
+  ok "$label: the mp3 plays"
+  term "$pid"
+}
+plays "-window" -window
+plays "-window-id with --sound" -window-id "$win" --sound
+# Silence: once the slide is shown the music would long have started (above).
+"$pavonix" -window-id "$win" --package music.mpf &
+pid=$!
+children+=("$pid")
+shows "$win" small/frame-20.png "-window-id without --sound shows the show" && sleep 1
+if [ "$(streams)" = 0 ]; then ok "-window-id without --sound stays silent"; else bad "-window-id without --sound plays music"; fi
+term "$pid"
 
 exit $fail
