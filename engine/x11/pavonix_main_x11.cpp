@@ -276,7 +276,10 @@ int Run(const ModuleOptions& options) {
 
   SignalPipe signals({SIGTERM, SIGINT, SIGHUP});
   InstallXErrorHandlers();
-  Display* display = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
+  // Closed last, after everything that uses the connection (the host's cursor).
+  const std::unique_ptr<Display, int (*)(Display*)> connection(
+      XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str()), XCloseDisplay);
+  Display* display = connection.get();
   if (display == nullptr) {
     const char* name = options.display.empty() ? std::getenv("DISPLAY") : options.display.c_str();
     std::fprintf(stderr, "pavonix: cannot open display '%s'\n", name != nullptr ? name : "");
@@ -295,7 +298,6 @@ int Run(const ModuleOptions& options) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) {
     std::fprintf(stderr, "pavonix: window 0x%lx does not exist\n", static_cast<unsigned long>(window));
-    XCloseDisplay(display);
     return 1;
   }
   if (!ownWindow) {
@@ -346,7 +348,6 @@ int Run(const ModuleOptions& options) {
       form.FormShow();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "pavonix: %s\n", e.what());
-      XCloseDisplay(display);
       return 1;
     }
 
@@ -429,7 +430,7 @@ int Run(const ModuleOptions& options) {
     XUngrabKeyboard(display, CurrentTime);
     XDestroyWindow(display, window);
   }
-  XCloseDisplay(display);
+  XSync(display, False);
   return exitCode;
 }
 
