@@ -6,6 +6,7 @@
 // canvas is owned by the window, which keeps it alive until its thread has ended.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "engine/graphics/bitmap.h"
@@ -40,6 +41,9 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
   virtual void Present(const TRect& changed) = 0;
+  // The refresh interval the presenter paces frames to, in microseconds; 0 when
+  // it does not pace them.  The frame log records it with each show.
+  virtual int64_t RefreshIntervalUs() const { return 0; }
 };
 
 }  // namespace pavonix

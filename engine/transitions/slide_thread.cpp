@@ -68,11 +68,28 @@ void TPreviewScreensaverBasics::Run() {
   } catch (...) {
   }
   try {
+    OpenFrameLog();
     // Black, so that a cross-fade as the very first transition fades in from the
     // black that the first pass paints.
     FPrevious.Fill(Color{});
     Execute();
   } catch (...) {
+  }
+  try {
+    if (frameLog_) frameLog_->EndShow(passNumber_);
+  } catch (...) {
+  }
+}
+
+void TPreviewScreensaverBasics::OpenFrameLog() {
+  frameLog_ = environment_.frameLog;
+  if (frameLog_ == nullptr) {
+    ownFrameLog_ = FrameLog::FromEnvironment();
+    frameLog_ = ownFrameLog_.get();
+  }
+  if (frameLog_) {
+    const int64_t refreshUs = environment_.presenter ? environment_.presenter->RefreshIntervalUs() : 0;
+    frameLog_->BeginShow({FWidth, FHeight, refreshUs});
   }
 }
 
@@ -81,6 +98,7 @@ void TPreviewScreensaverBasics::Execute() {
     while (!Terminated()) {
       bool failed = false;
       loadingSlide_ = false;
+      ++passNumber_;
       passStartMs_ = clock_->NowMs();
       try {
         DrawSlide();
@@ -90,6 +108,7 @@ void TPreviewScreensaverBasics::Execute() {
         // dropped silently and the show goes on with the next one.
         ReleasePassBitmaps();
         failed = true;
+        if (frameLog_) frameLog_->PassFailed(passNumber_, FLastPicture);
       }
       if (failed && PauseAfterFailure()) PauseAfterPass(true);
     }
@@ -210,17 +229,25 @@ void TPreviewScreensaverThread::DrawSlide() {
 
   const int32_t effect = NextEffect();
   TransitionPass transition(effect, *FComposed, FPrevious, *random_);
+  FrameLog* const log = Log();
+  if (log) log->BeginTransition(PassNumber(), picture, effect, transition.PauseMs());
   FPercent = 0;
   for (int32_t frame = 0; frame < kFramesPerTransition; ++frame) {
-    Present(transition.DrawFrame(*FCanvas, FPercent));
+    if (log) log->FrameStarts();
+    const TRect changed = transition.DrawFrame(*FCanvas, FPercent);
+    if (log) log->FrameDrawn();
+    Present(changed);
+    if (log) log->FramePresented(frame);
     if (transition.PauseMs() > 0) clock_->Sleep(transition.PauseMs());
     FPercent += FStep;
     if (Terminated()) {
-      // The half-drawn slide stays on the screen and FPrevious keeps the one before.
+      // The half-drawn slide stays on the screen and FPrevious keeps the one before;
+      // the frame log writes its lines when the show ends.
       ReleasePassBitmaps();
       return;
     }
   }
+  if (log) log->EndTransition();
 
   FPrevious.Assign(*FComposed);
   ReleasePassBitmaps();

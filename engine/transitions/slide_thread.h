@@ -24,6 +24,7 @@
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/canvas.h"
 #include "engine/graphics/geometry.h"
+#include "engine/transitions/frame_log.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/slide_clock.h"
 
@@ -56,6 +57,9 @@ struct SlideThreadEnvironment {
   std::function<void()> raisePriority;
   // The pauses.  Absent: SystemSlideClock.
   SlideClock* clock = nullptr;
+  // The frame log to write.  Absent: the file PAVONIX_FRAME_LOG names, if any
+  // (FrameLog::FromEnvironment), opened on the slide thread.
+  FrameLog* frameLog = nullptr;
 };
 
 // Windows build only: gives the calling thread time-critical priority on Windows
@@ -106,6 +110,11 @@ class TPreviewScreensaverBasics {
 
   TRect TargetRect();
   int32_t FitToRect() const { return environment_.fitToRect ? environment_.fitToRect() : 0; }
+  // The frame log, or null when none is written (the usual case: every use of it
+  // is a test of this pointer).
+  FrameLog* Log() const { return frameLog_; }
+  // The pass in progress, counting from 1.
+  int64_t PassNumber() const { return passNumber_; }
   // The pause after a pass: the interval, and at least a second after failures, so
   // that a show that cannot draw does not keep the processor busy.
   void PauseAfterPass(bool failed);
@@ -144,7 +153,14 @@ class TPreviewScreensaverBasics {
   StopRequest stop_;
 
  private:
+  // Takes the environment's frame log or opens the one PAVONIX_FRAME_LOG names,
+  // and starts the show in it.
+  void OpenFrameLog();
+
   std::unique_ptr<RandomSource> ownRandom_;
+  std::unique_ptr<FrameLog> ownFrameLog_;
+  FrameLog* frameLog_ = nullptr;
+  int64_t passNumber_ = 0;
   std::mutex targetLock_;  // guards FTargetRect when there is no canvas
   // The failures of slides in a row, and the clock when the first of them began.
   bool loadingSlide_ = false;

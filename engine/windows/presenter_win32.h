@@ -34,6 +34,7 @@ class WindowPresenter final : public Presenter {
   WindowPresenter& operator=(const WindowPresenter&) = delete;
 
   void Present(const TRect& changed) override;
+  int64_t RefreshIntervalUs() const override { return pacer_ ? pacer_->IntervalMicroseconds() : 0; }
   // Repaints area of the window from the canvas, into dc.
   void Repaint(HDC dc, const RECT& area);
 

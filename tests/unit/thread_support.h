@@ -73,6 +73,7 @@ class ThreadRig final : public SlideClock, public Presenter {
     env.random = &random;
     env.presenter = this;
     env.clock = this;
+    env.frameLog = frameLog;
     return env;
   }
 
@@ -87,6 +88,7 @@ class ThreadRig final : public SlideClock, public Presenter {
     if (onWait) onWait(ms, stop);
   }
   int64_t NowMs() override { return nowMs; }
+  int64_t RefreshIntervalUs() const override { return refreshUs; }
   void Present(const TRect& changed) override {
     {
       std::lock_guard<std::mutex> hold(canvas.Lock());
@@ -117,6 +119,10 @@ class ThreadRig final : public SlideClock, public Presenter {
   // The rig's time: what every slide load costs, and the time now.
   int32_t loadCostMs = 0;
   int64_t nowMs = 0;
+  // What the presenter says it paces to, and the frame log to write (none: the
+  // thread looks at PAVONIX_FRAME_LOG).
+  int64_t refreshUs = 0;
+  FrameLog* frameLog = nullptr;
   // Asked after every event; true asks the thread to stop.
   std::function<bool(const ThreadRig&)> stopWhen;
   // Runs inside Wait after logging it (for example a real wait on the stop).

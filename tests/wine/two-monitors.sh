@@ -6,17 +6,27 @@
 # output off.
 #   . two-monitors.sh <dir>      (returns 1, with a message, when the server fails)
 #
-# The layout, in X's coordinates: the second monitor, 1024x768, on the left at
-# (0, 0) and the primary, 800x600, on its right at (1024, 0).  Windows counts
-# from the primary's top-left corner, so the second monitor lies at negative x
-# there, and it is the larger one.
+# The layout, in X's coordinates: the second monitor on the left at (0, 0) and
+# the primary on its right.  Windows counts from the primary's top-left corner,
+# so the second monitor lies at negative x there.  The sizes, both at 60 Hz, come
+# from TWO_MONITORS_PRIMARY and TWO_MONITORS_SECOND (WxH) when set; by default
+# the second is 1024x768 and the primary 800x600, so that the second one is the
+# larger.
 #
 # Wine reads the layout when its server starts: a wineserver that was already
 # running keeps the layout it saw first.  Start a wineserver of its own (its own
 # prefix) after this script, and again after one_monitor.
 two_monitors_dir=$1/xorg
+two_monitors_primary=${TWO_MONITORS_PRIMARY:-800x600}
+two_monitors_second=${TWO_MONITORS_SECOND:-1024x768}
 mkdir -p "$two_monitors_dir/conf.d"
-cat >"$two_monitors_dir/xorg.conf" <<'CONF'
+# modeline <WxH>: a 60 Hz modeline named WxH (cvt's timings).
+two_monitors_modeline() {
+  cvt "${1%x*}" "${1#*x}" 60 | sed -n "s/^Modeline \"[^\"]*\"/  Modeline \"$1\"/p"
+}
+two_monitors_virtual="$(( ${two_monitors_primary%x*} + ${two_monitors_second%x*} )) \
+$(( ${two_monitors_primary#*x} > ${two_monitors_second#*x} ? ${two_monitors_primary#*x} : ${two_monitors_second#*x} ))"
+cat >"$two_monitors_dir/xorg.conf" <<CONF
 Section "ServerFlags"
   Option "AutoAddDevices" "false"
   Option "AutoAddGPU" "false"
@@ -31,8 +41,8 @@ Section "Monitor"
   Identifier "monitor"
   HorizSync 5.0-1000.0
   VertRefresh 5.0-200.0
-  Modeline "1024x768" 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync
-  Modeline "800x600" 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync
+$(two_monitors_modeline "$two_monitors_second")
+$(two_monitors_modeline "$two_monitors_primary")
 EndSection
 Section "Screen"
   Identifier "screen"
@@ -41,8 +51,8 @@ Section "Screen"
   DefaultDepth 24
   SubSection "Display"
     Depth 24
-    Modes "1024x768" "800x600"
-    Virtual 1824 768
+    Modes "$two_monitors_second" "$two_monitors_primary"
+    Virtual $two_monitors_virtual
   EndSubSection
 EndSection
 CONF
@@ -68,8 +78,10 @@ if [ ! -s "$two_monitors_dir/display" ]; then
   return 1
 fi
 export DISPLAY=:$(head -n1 "$two_monitors_dir/display")
-xrandr --addmode DUMMY1 1024x768 >/dev/null 2>&1
-xrandr --output DUMMY1 --mode 1024x768 --pos 0x0 --output DUMMY0 --mode 800x600 --pos 1024x0 --primary
+xrandr --addmode DUMMY1 "$two_monitors_second" >/dev/null 2>&1
+xrandr --addmode DUMMY0 "$two_monitors_primary" >/dev/null 2>&1
+xrandr --output DUMMY1 --mode "$two_monitors_second" --pos 0x0 \
+  --output DUMMY0 --mode "$two_monitors_primary" --pos "${two_monitors_second%x*}x0" --primary
 # Without this query Wine still sees one monitor.
 if [ "$(xrandr --listmonitors | head -n1)" != "Monitors: 2" ]; then
   echo "FAIL the X server on $DISPLAY has no second monitor"

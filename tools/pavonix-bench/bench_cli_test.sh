@@ -32,6 +32,40 @@ if [ -r /proc/self/status ] && command -v convert >/dev/null; then
   rm -f /tmp/bench_cli_slide.$$.jpg
 fi
 
+# A frame log of one show: a whole transition of effect 84 whose frame 3 came
+# two refreshes late, then a pass the show's end cut short.
+log=/tmp/bench_cli_frames.$$.log
+{
+  echo "# pavonix frame log 1: effect frame draw_us present_us interval_us pass slide after pause_ms"
+  echo "show size=16x9 refresh_us=16666"
+  for f in $(seq 0 20); do
+    case $f in 0) after="start 0" i=0 ;; 3) after="frame 0" i=50000 ;; *) after="frame 0" i=16666 ;; esac
+    echo "84 $f 900 100 $i 1 0 $after"
+  done
+  for f in 0 1 2; do echo "84 $f 900 100 16666 2 1 frame 0"; done
+  echo "end pass=2"
+} >"$log"
+check "frame log" 0 "${bench[@]}" --frame-log "$log"
+check "frame log of a missing file" 1 "${bench[@]}" --frame-log /nonexistent/frames.log
+check "refresh without a frame log" 2 "${bench[@]}" --refresh-hz 60
+check "refresh rate out of range" 2 "${bench[@]}" --frame-log "$log" --refresh-hz 0
+echo "not a log" >"$log.bad"
+check "frame log without a show" 1 "${bench[@]}" --frame-log "$log.bad"
+check "frame log cost small run" 0 "${bench[@]}" --frame-log-cost --size 16x9 --passes 1 --reps 1
+# The first slide is counted apart; judged as the second, by a given rate, it is late.
+out=$("${bench[@]}" --frame-log "$log" --json)
+for key in '"size": "16x9", "refresh_us": 16666' '"complete": 1, "cut": 1' '"late": 0, "late_first_slide": 1' \
+    '"interval_ms": 50.000'; do
+  case $out in
+    *"$key"*) ;;
+    *) echo "FAIL frame log json: no $key in"; echo "$out"; fail=1 ;;
+  esac
+done
+if command -v python3 >/dev/null; then
+  echo "$out" | python3 -c 'import json,sys; json.load(sys.stdin)' || { echo "FAIL frame log json does not parse"; fail=1; }
+fi
+rm -f "$log" "$log.bad"
+
 out=$("${bench[@]}" --size 16x9 --effects 5,84 --reps 1 --json)
 for key in '"size": "16x9"' '"memcpy_ms"' '"effects"' '"number": 84' '"name": "IrisOut"' '"ms_per_frame"' '"ratio"'; do
   case $out in

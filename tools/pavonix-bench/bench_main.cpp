@@ -10,6 +10,8 @@
 #include "tools/common/cli.h"
 #include "tools/common/text_escape.h"
 #include "tools/pavonix-bench/effect_timing.h"
+#include "tools/pavonix-bench/frame_log_cost.h"
+#include "tools/pavonix-bench/frame_log_report.h"
 #include "tools/pavonix-bench/jpeg_timing.h"
 #include "tools/pavonix-bench/present_timing.h"
 #include "tools/pavonix-bench/show_memory.h"
@@ -22,6 +24,8 @@ constexpr const char* kUsage =
     "Usage: pavonix-bench [--size WxH] [--effects LIST] [--reps N] [--jpeg FILE] [--json]\n"
     "       pavonix-bench --show-memory [--size WxH] [--passes N] [--json] JPEG...\n"
     "       pavonix-bench --present [--size WxH] [--reps N] [--json]   (Windows)\n"
+    "       pavonix-bench --frame-log FILE [--refresh-hz N] [--json]\n"
+    "       pavonix-bench --frame-log-cost [--size WxH] [--passes N] [--reps N] [--json]\n"
     "\n"
     "Times every frame of each effect's transition (building its region or\n"
     "rectangles and drawing, without the pauses) on a canvas of the given size,\n"
@@ -57,6 +61,22 @@ constexpr const char* kUsage =
     "to the window), and, for comparison, a 24-bit frame drawn straight to the\n"
     "window; next to them the drawing of a cross-fade frame (effect 118).\n"
     "\n"
+    "With --frame-log it summarises a frame log, which the show writes when the\n"
+    "environment variable PAVONIX_FRAME_LOG names a file: per effect the p50 and\n"
+    "p99 and the longest interval between frames, and the late frames, those that\n"
+    "came more than 1.5 refresh intervals after the previous frame and its\n"
+    "effect's own pause (the first slide of each show is counted apart); and the\n"
+    "passes: complete, cut short by the show's end, failed, or lost.\n"
+    "\n"
+    "  --refresh-hz N the display's refresh rate to judge by (default: the\n"
+    "                 refresh interval each show recorded)\n"
+    "\n"
+    "With --frame-log-cost it runs the slide show over generated slides and every\n"
+    "effect, without its pauses, --reps times with the frame log off and as often\n"
+    "with it on (writing a temporary file), in turn, and prints the median time\n"
+    "per frame of each (the process's CPU time on Linux); then it times the slide\n"
+    "thread's calls of the log alone, with a log and without one.\n"
+    "\n"
     "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
 struct Options {
@@ -68,6 +88,9 @@ struct Options {
   bool json = false;
   bool showMemory = false;
   bool present = false;
+  std::optional<std::string> frameLog;
+  bool frameLogCost = false;
+  int32_t refreshHz = 0;
   int32_t passes = 8;
   std::vector<std::string> files;
 };
@@ -116,6 +139,12 @@ Options Parse(const std::vector<std::string>& args) {
       o.showMemory = true;
     } else if (a == "--present") {
       o.present = true;
+    } else if (a == "--frame-log") {
+      o.frameLog = cli::OptionValue(args, i);
+    } else if (a == "--frame-log-cost") {
+      o.frameLogCost = true;
+    } else if (a == "--refresh-hz") {
+      o.refreshHz = static_cast<int32_t>(cli::ParseInteger("--refresh-hz", cli::OptionValue(args, i), 1, 1000));
     } else if (a == "--passes") {
       o.passes = static_cast<int32_t>(cli::ParseInteger("--passes", cli::OptionValue(args, i), 1, 100000));
     } else if (a.compare(0, 2, "--") != 0) {
@@ -124,6 +153,7 @@ Options Parse(const std::vector<std::string>& args) {
       throw cli::UsageError("unknown argument '" + a + "'");
     }
   }
+  if (o.refreshHz > 0 && !o.frameLog) throw cli::UsageError("--refresh-hz goes with --frame-log");
   if (o.showMemory && o.files.empty()) throw cli::UsageError("--show-memory needs at least one JPEG file");
   if (!o.showMemory && !o.files.empty()) throw cli::UsageError("unknown argument '" + o.files.front() + "'");
   if (o.files.size() > 65535) throw cli::UsageError("a package holds at most 65535 slides");
@@ -160,6 +190,29 @@ int ReportShowMemory(const Options& o) {
   return cli::kExitOk;
 }
 
+int ReportFrameLogCost(const Options& o) {
+  const FrameLogCost c = MeasureFrameLogCost(o.width, o.height, o.passes, o.reps);
+  const double extraUs = (c.onMsPerFrame - c.offMsPerFrame) * 1e3;
+  const double percent = c.offMsPerFrame > 0 ? 100 * (c.onMsPerFrame - c.offMsPerFrame) / c.offMsPerFrame : 0;
+  if (o.json) {
+    std::printf(
+        "{\n  \"size\": \"%dx%d\",\n  \"clock\": \"%s\",\n  \"frames_per_run\": %d,\n  \"runs\": %d,\n"
+        "  \"off_ms_per_frame\": %.4f,\n  \"on_ms_per_frame\": %.4f,\n  \"on_minus_off_us\": %.2f,\n"
+        "  \"calls_on_us_per_frame\": %.4f,\n  \"calls_off_us_per_frame\": %.5f\n}\n",
+        o.width, o.height, c.clock, c.frames, c.runs, c.offMsPerFrame, c.onMsPerFrame, extraUs, c.hooksOnUs,
+        c.hooksOffUs);
+    return cli::kExitOk;
+  }
+  std::printf("the show on %dx%d, %d frames per run, %d runs each (medians of %s):\n", o.width, o.height, c.frames,
+              c.runs, c.clock);
+  std::printf("  frame log off: %.4f ms per frame\n  frame log on:  %.4f ms per frame (%+.2f us, %+.2f %%)\n",
+              c.offMsPerFrame, c.onMsPerFrame, extraUs, percent);
+  std::printf("the slide thread's calls of the log alone, per frame: %.3f us with a log (formatting, no disk),\n"
+              "%.5f us without one (a test of a null pointer at each call)\n",
+              c.hooksOnUs, c.hooksOffUs);
+  return cli::kExitOk;
+}
+
 int ReportPresent(const Options& o) {
   const PresentTiming p = MeasurePresent(o.width, o.height, o.reps);
   const std::vector<EffectTiming> render = MeasureEffects(o.width, o.height, {118}, o.reps);
@@ -187,6 +240,11 @@ int RunBench(std::vector<std::string>& args) {
     }
   }
   const Options o = Parse(args);
+  if (o.frameLog) {
+    ReportFrameLog(*o.frameLog, o.refreshHz, o.json);
+    return cli::kExitOk;
+  }
+  if (o.frameLogCost) return ReportFrameLogCost(o);
   if (o.showMemory) return ReportShowMemory(o);
   if (o.present) return ReportPresent(o);
   // The file is checked first, so that a bad one fails before the long part.

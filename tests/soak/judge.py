@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Judges a soak run from what scripts/soak collected.
+
+    judge.py RUN_DIR WARM_UP SIZE QUIET_CORES
+
+RUN_DIR holds samples.tsv (soak_probe show), frames.json (pavonix-bench
+--frame-log --json) and cpu.tsv (cpu_sampler.py).  WARM_UP is the number
+of transitions after which every figure must hold (a full cycle of the slides
+and of the effects), SIZE the primary monitor's size (WxH), and
+QUIET_CORES the other processes' average CPU use, in cores, up to which the
+machine counts as quiet enough to judge late frames.
+
+It prints the verdicts, writes cpu-rates.tsv (the CPU use per sampling period,
+for the plot) and baseline.txt (the minute of the first full cycle), and exits
+with 1 when a judged check fails.
+"""
+import json
+import os
+import sys
+
+run, warm_up, size, quiet_cores = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
+cores = os.cpu_count() or 1
+
+
+def table(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            rows.append([float(x) for x in line.split("\t")])
+    return rows
+
+
+samples = table(os.path.join(run, "samples.tsv"))
+cpu = table(os.path.join(run, "cpu.tsv"))
+with open(os.path.join(run, "frames.json")) as f:
+    frames = json.load(f)
+
+failed = False
+
+
+def verdict(ok, text, judged=True):
+    global failed
+    if judged and not ok:
+        failed = True
+    print(f"  {'ok  ' if ok else ('FAIL' if judged else '--  ')} {text}")
+
+
+# The machine: other processes' CPU over the run, and per sampling period.
+with open(os.path.join(run, "cpu-rates.tsv"), "w") as out:
+    out.write("# minutes\tothers_cores\tshow_cores\tsoak_cores\tload1\n")
+    for a, b in zip(cpu, cpu[1:]):
+        dt = b[0] - a[0]
+        if dt <= 0:
+            continue
+        machine, soak, show = (b[i] - a[i] for i in (1, 2, 3))
+        out.write(f"{b[0] / 60:.3f}\t{max(machine - soak, 0) / dt:.3f}\t{show / dt:.3f}\t{soak / dt:.3f}\t{b[4]}\n")
+wall = cpu[-1][0] - cpu[0][0] if len(cpu) > 1 else 0
+others = max((cpu[-1][1] - cpu[0][1]) - (cpu[-1][2] - cpu[0][2]), 0) if len(cpu) > 1 else 0
+show_cpu = cpu[-1][3] - cpu[0][3] if len(cpu) > 1 else 0
+others_cores = others / wall if wall > 0 else 0
+quiet = wall > 0 and others_cores <= quiet_cores
+print(f"machine: {cores} cores; load average {cpu[0][4]:.2f} at the start, {cpu[-1][4]:.2f} at the end")
+print(f"  over {wall / 60:.1f} minutes other processes took {others:.0f} CPU seconds ({others_cores:.2f} cores on "
+      f"average), the show {show_cpu:.0f} ({show_cpu / wall if wall else 0:.2f} cores)")
+print(f"  quiet enough to judge late frames: {'yes' if quiet else 'NO'} (other processes at most "
+      f"{quiet_cores:.2f} cores on average)")
+print()
+
+print("verdict:")
+base = next((i for i, r in enumerate(samples) if r[1] >= warm_up), None)
+if base is None:
+    verdict(False, f"the run ended before the first {warm_up} transitions, the cycle of slides and effects "
+                   f"({samples[-1][1]:.0f} transitions)")
+else:
+    b = samples[base]
+    after = samples[base:]
+    with open(os.path.join(run, "baseline.txt"), "w") as out:
+        out.write(f"{b[0] / 60:.3f}\n")
+    print(f"  (the first {warm_up} transitions, a cycle of the slides and of the effects, ended before minute "
+          f"{b[0] / 60:.1f}: the figures after it are compared with that sample's; {len(after) - 1} samples after it)")
+    for column, name in ((6, "GDI objects"), (7, "USER objects"), (8, "handles"), (9, "threads")):
+        top = max(r[column] for r in after)
+        verdict(top <= b[column] and b[column] >= 0,
+                f"{name}: {b[column]:.0f} after the first cycle, at most {top:.0f} later, {after[-1][column]:.0f} "
+                f"at the end")
+    top = max(r[3] for r in after)
+    grown = (top - b[3]) / 1024
+    verdict(grown <= 2.0,
+            f"private memory: {b[3] / 1024:.1f} MB after the first cycle, at most {top / 1024:.1f} MB later "
+            f"({grown:+.1f} MB, 2 MB allowed), {after[-1][3] / 1024:.1f} MB at the end")
+
+p = frames["passes"]
+verdict(p["lost"] == 0 and p["failed"] == 0 and p["complete"] > 0,
+        f"transitions: {p['complete']} complete with their 21 frames, {p['lost']} lost, {p['failed']} failed, "
+        f"{p['cut']} cut short by the end of the show")
+sizes = sorted({s["size"] for s in frames["shows"]})
+verdict(sizes == [size], f"the show ran at {', '.join(sizes)} (wanted {size})")
+late = frames["all"]["late"]
+first = frames["all"]["late_first_slide"]
+if quiet:
+    verdict(late == 0, f"late frames outside the first slide: {late} (in the first slide: {first}); judged, the "
+                       f"machine was quiet")
+else:
+    verdict(late == 0, f"late frames outside the first slide: {late} (in the first slide: {first}); NOT judged, "
+                       f"other processes used {others_cores:.2f} of {cores} cores", judged=False)
+print()
+print("soak: FAIL" if failed else "soak: PASS")
+sys.exit(1 if failed else 0)
