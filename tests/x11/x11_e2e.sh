@@ -40,7 +40,10 @@ trap cleanup EXIT
 # The pictures and packages.
 convert -size 400x300 gradient:red-blue -quality 95 slide.jpg
 convert -size 1x1 xc:black black.png
-"$mpftool" pack one.mpf --interval 60 --sound off slide.jpg >/dev/null || bad "mpftool pack one.mpf"
+# One effect only, whose last frame is the slide itself: some random effects end
+# on a frame that depends on their seed, which the show draws from the clock.
+only1=1$(printf '0%.0s' $(seq 125))
+"$mpftool" pack one.mpf --interval 60 --sound off --effects "$only1" slide.jpg >/dev/null || bad "mpftool pack one.mpf"
 convert -size 3000x2000 xc:gray +noise Random -quality 95 big1.jpg
 convert big1.jpg -flop big2.jpg
 "$mpftool" pack big.mpf --interval 0 --sound off big1.jpg big2.jpg >/dev/null || bad "mpftool pack big.mpf"
@@ -179,7 +182,7 @@ pulse=$!
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 sox -n -r 22050 -c 2 -b 16 tone.wav synth 8 sine 440 vol 0.3
 lame --quiet -V 4 tone.wav tone.mp3
-"$mpftool" pack music.mpf --interval 60 slide.jpg tone.mp3 >/dev/null || bad "mpftool pack music.mpf"
+"$mpftool" pack music.mpf --interval 60 --effects "$only1" slide.jpg tone.mp3 >/dev/null || bad "mpftool pack music.mpf"
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 # plays <label> <args...>: the show's stream reaches the server within 5 s (the
 # music starts after the show's one-second pause before the first track).

@@ -41,7 +41,10 @@ trap cleanup EXIT
 
 convert -size 400x300 gradient:red-blue -quality 95 slide.jpg
 convert -size 1x1 xc:black black.png
-"$mpftool" pack sample.mpf --interval 60 --sound off slide.jpg >/dev/null || bad "mpftool pack"
+# One effect only, whose last frame is the slide itself: some random effects end
+# on a frame that depends on their seed, which the show draws from the clock.
+only1=1$(printf '0%.0s' $(seq 125))
+"$mpftool" pack sample.mpf --interval 60 --sound off --effects "$only1" slide.jpg >/dev/null || bad "mpftool pack"
 "$render" --effect 1 --from black.png --to slide.jpg --size 1024x768 --out full >/dev/null || bad "render"
 chmod 644 sample.mpf
 cat > "$work/home/.xscreensaver" <<CONF
