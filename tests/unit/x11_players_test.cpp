@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/windows/music_players.h"
+#include "engine/x11/module_music.h"
 #include "engine/x11/players.h"
 
 namespace pavonix::x11 {
@@ -192,6 +193,36 @@ TEST_F(PlayersTest, WithoutASoundServerTheTrackFails) {
   media.Play();
   ASSERT_TRUE(loop_.RunUntil([&] { return !values.empty(); }));
   EXPECT_EQ(values[0], MciNotifyValue::Failure);
+}
+
+}  // namespace
+}  // namespace pavonix::x11
+
+namespace pavonix::x11 {
+namespace {
+
+// MIDI tracks have nothing to play them: a package of MIDI tracks alone, whose
+// music goes on from track to track, is skipped through once and then stops,
+// instead of writing and skipping tracks for as long as the show runs.
+TEST_F(PlayersTest, MusicOfMidiTracksAloneStopsAfterOneRound) {
+  const std::string midi = Write("mpfsound.mid", Bytes{'M', 'T', 'h', 'd'});
+  PackageHeader header;
+  header.SetSoundCount(3);
+  header.SetSoundContinue(1);
+  int extracted = 0;
+  ModuleMusic music(
+      header,
+      [&](int32_t) {
+        ++extracted;
+        return midi;
+      },
+      output_, loop_.Post());
+  music.PrepareFirstTrack();
+  music.Start();
+  loop_.RunUntil([] { return false; }, 300);
+  EXPECT_GE(extracted, 3) << "every track is tried";
+  EXPECT_LE(extracted, 4) << "the music goes round and round";
+  EXPECT_EQ(output_.opened, 0);
 }
 
 }  // namespace
