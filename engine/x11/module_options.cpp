@@ -133,7 +133,7 @@ ModuleOptions ParseModuleOptions(const std::vector<std::string>& args,
 std::vector<std::string> DefaultPackagePaths(const std::function<const char*(const char*)>& getenv,
                                              const std::string& systemSample) {
   std::vector<std::string> paths;
-  // The base directory specification: an XDG_DATA_HOME that is not absolute is
+  // By the XDG base directory rules, an XDG_DATA_HOME that is not absolute is
   // to be ignored.
   const char* dataHome = getenv("XDG_DATA_HOME");
   const char* home = getenv("HOME");
