@@ -293,4 +293,6 @@ void X11Presenter::ShowFrameRate() {
 
 bool X11Presenter::UsesSharedMemory() const { return impl_->sharedMemory; }
 
+int64_t X11Presenter::RefreshIntervalUs() const { return impl_->pacer ? impl_->pacer->IntervalMicroseconds() : 0; }
+
 }  // namespace pavonix::x11

@@ -48,6 +48,8 @@ class X11Presenter final : public SurfacePresenter {
 
   void Present(const TRect& changed) override;
   void Repaint(const TRect& area) override;
+  // The refresh interval the frames are paced to (the frame log records it).
+  int64_t RefreshIntervalUs() const override;
   // Once a second: takes the frames counted since the last call as the rate.
   void ShowFrameRate();
 

@@ -102,10 +102,17 @@ wait_window() {  # wait_window <name>: waits up to 5 s for a mapped window of th
 
 # 1. Full screen: the slide at its size, centred on black; then SIGTERM in the
 #    60-second pause.
-"$pavonix" -window --package one.mpf 2>err.txt &
+PAVONIX_FRAME_LOG=$work/frames.log "$pavonix" -window --package one.mpf 2>err.txt &
 pid=$!
 children+=("$pid")
 shows root full/frame-20.png "-window: the slide centred on black, as pavonix-render draws it"
+# The frame log, as the Windows show writes it: the show's size and the refresh
+# it is paced to (Xvfb's RandR names no clock: 60 Hz).
+if grep -qx "show size=1024x768 refresh_us=16666" frames.log && [ "$(grep -c '^[0-9]' frames.log)" -ge 21 ]; then
+  ok "PAVONIX_FRAME_LOG: the show and its 21 frames"
+else
+  bad "PAVONIX_FRAME_LOG: $(head -3 frames.log 2>&1)"
+fi
 term "$pid"
 echo "     SIGTERM in the pause: ended in $ms ms, exit code $code"
 if [ "$ms" -le 100 ] && [ "$code" = 0 ]; then ok "SIGTERM in the pause ends within 100 ms"; else bad "SIGTERM in the pause: $ms ms, exit code $code"; fi
