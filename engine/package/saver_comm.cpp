@@ -36,6 +36,18 @@ bool SaverComm::OpenPackage(const std::string& enginePath) {
   enginePath_ = enginePath;
   packageFolder_ = PackageFolderOf(enginePath, lead_);
   packagePath_ = PackagePathOf(enginePath, lead_);
+  return ReadHeader();
+}
+
+bool SaverComm::OpenPackageFile(const std::string& packagePath) {
+  enginePath_.clear();
+  packagePath_ = packagePath;
+  const size_t slash = packagePath.find_last_of('/');
+  packageFolder_ = slash == std::string::npos ? std::string() : packagePath.substr(0, slash + 1);
+  return ReadHeader();
+}
+
+bool SaverComm::ReadHeader() {
   if (!files_.Exists(packagePath_)) return false;
   const auto file = files_.OpenRead(packagePath_, FileShare::Read);
   if (!file) throw EFOpenError(packagePath_);
@@ -72,7 +84,9 @@ std::string SaverComm::ExtractSoundTrack(int32_t index) const {
   const int64_t fileSize = file->Size();
   if (fileSize < 0 || !PayloadProblem(entry, fileSize).empty()) throw EReadError();
 
-  const std::string soundPath = SoundFilePath(packagePath_, entry.Kind(), lead_);
+  const std::string soundPath = soundFolder_.empty()
+                                    ? SoundFilePath(packagePath_, entry.Kind(), lead_)
+                                    : soundFolder_ + "mpfsound" + std::string(SoundExtension(entry.Kind()));
   std::string madePath = soundPath;
   auto sound = files_.Create(soundPath);
   if (!sound && !soundFallbackFolder_.empty()) {

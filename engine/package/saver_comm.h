@@ -46,6 +46,12 @@ class SaverComm {
   // was); raises "Cannot open file %s" when it exists but cannot be opened.
   bool OpenPackage(const std::string& enginePath);
 
+  // Reads the header of the package at packagePath itself, for hosts whose user
+  // names the package (the X11 module) instead of it lying beside the engine.
+  // The engine path stays empty and the package folder is the path's folder.
+  // Same results and errors as OpenPackage.
+  bool OpenPackageFile(const std::string& packagePath);
+
   // Replaces bitmap with slide index (0 <= index < ImageCount).  Raises "Stream
   // read error" for an index outside the directory or a payload outside the
   // file, "JPEG error #%d" for a payload the decoder rejects (an empty one
@@ -84,7 +90,16 @@ class SaverComm {
   // write, and its music would otherwise stay silent.  Empty: no second place.
   void SetSoundFallbackFolder(std::string folder) { soundFallbackFolder_ = std::move(folder); }
 
+  // A folder, given with its trailing separator ("/run/user/1000/pavonix-x/"),
+  // where ExtractSoundTrack writes every sound file instead of beside the package:
+  // on a system whose paths are not cut at "\" (the X11 module, whose packages
+  // lie in folders no show may write).  Empty: beside the package.
+  void SetSoundFolder(std::string folder) { soundFolder_ = std::move(folder); }
+
  private:
+  // Reads the header at packagePath_: false when no file is there.
+  bool ReadHeader();
+
   FileAccess& files_;
   LeadBytes lead_;
   std::string enginePath_;
@@ -94,6 +109,7 @@ class SaverComm {
   bool headerRead_ = false;
   JpegLimits jpegLimits_;
   std::string soundFallbackFolder_;
+  std::string soundFolder_;
 };
 
 // The process's package state, over the platform's file access.

@@ -343,6 +343,34 @@ TEST_F(ExtractSoundTrackTest, GoesToTheFallbackFolderWhereThePackageFolderTakesN
   EXPECT_EQ(files_.OpenHandles(), 0);
 }
 
+TEST(OpenPackageFile, TakesThePathAsGivenAndItsSoundFilesGoToTheSoundFolder) {
+  // Folder names with dots, as in ~/.local/share: the engine path rule would cut
+  // the name at the first dot and read another file.
+  const std::string package = "/home/ann/.local/share/pavonix/default.mpf";
+  MemoryFileAccess files;
+  SaverComm comm(files);
+  EXPECT_FALSE(comm.OpenPackageFile(package));
+  EXPECT_EQ(comm.PackagePath(), package);
+  EXPECT_EQ(comm.PackageFolder(), "/home/ann/.local/share/pavonix/");
+  EXPECT_EQ(comm.EnginePath(), "");
+
+  test::PackagePlan plan;
+  plan.header.SetInterval(12);
+  plan.sounds = {{1, Counting(40, 2)}};
+  plan.slides = {SolidJpeg(6, 4)};
+  files.SetFile(package, test::MakePackage(plan));
+  ASSERT_TRUE(comm.OpenPackageFile(package));
+  EXPECT_EQ(comm.Header().Interval(), 12);
+  Bitmap slide;
+  comm.LoadSlide(slide, 0);
+  EXPECT_EQ(slide.Width(), 6);
+
+  comm.SetSoundFolder("/run/user/1000/pavonix-Ab12/");
+  EXPECT_EQ(comm.ExtractSoundTrack(0), "/run/user/1000/pavonix-Ab12/mpfsound.wav");
+  EXPECT_EQ(files.File("/run/user/1000/pavonix-Ab12/mpfsound.wav"), Counting(40, 2));
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
+
 TEST(SavePackageHeader, RewritesOnlyTheHeader) {
   MemoryFileAccess files;
   test::PackagePlan plan;

@@ -1,0 +1,103 @@
+// One show on one X window: the canvas at the window's size, the presenter that
+// puts the canvas on the window, and the slide thread that draws on it.
+//
+// The slide thread, the effects and the canvas are the ones the Windows engine
+// uses; only the presenter knows X.  When the window changes its size, the show
+// starts over on a canvas of the new size (the old thread is stopped and waited
+// for first, so it never draws into a canvas that has gone).
+//
+// Threads: everything here runs on the main loop's thread; the slide thread calls
+// only the presenter.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/graphics/canvas.h"
+#include "engine/package/mpf_format.h"
+#include "engine/transitions/random.h"
+#include "engine/transitions/slide_clock.h"
+#include "engine/transitions/slide_thread.h"
+#include "engine/windows/full_screen.h"
+
+namespace pavonix::x11 {
+
+// A presenter that can also put back part of the window from the canvas (after
+// an Expose), on the main loop's thread while the slide thread presents.
+class SurfacePresenter : public Presenter {
+ public:
+  virtual void Repaint(const TRect& area) = 0;
+};
+
+struct SessionSetup {
+  // The process's in-memory package header; it outlives the session.
+  const PackageHeader* header = nullptr;
+  // Replaces the bitmap with slide n, or throws; runs on the slide thread.
+  std::function<void(Bitmap&, int32_t)> loadSlide;
+  // A presenter for a new canvas (the canvas outlives it).
+  std::function<std::unique_ptr<SurfacePresenter>(Canvas&)> makePresenter;
+  // Run on each slide thread before its first pass.  May be absent.
+  std::function<void()> threadStart;
+  // For tests; absent: the real clock and a generator seeded from the clock.
+  SlideClock* clock = nullptr;
+  RandomSource* random = nullptr;
+};
+
+class ShowSession {
+ public:
+  explicit ShowSession(SessionSetup setup);
+  ~ShowSession();
+  ShowSession(const ShowSession&) = delete;
+  ShowSession& operator=(const ShowSession&) = delete;
+
+  // Starts the slide thread on a new black canvas of width x height; fit: the
+  // slides are fitted into it (placement.h).  Nothing once started or stopped.
+  void Start(int32_t width, int32_t height, bool fit);
+  // The window's new size: a show of another size starts over on a new canvas.
+  // Nothing before Start or after a stop.
+  void Resize(int32_t width, int32_t height, bool fit);
+  // Puts area back on the window from the canvas.
+  void Repaint(const TRect& area);
+  void IncludeRect(const TRect& r);
+  // Asks the thread to stop and returns at once.
+  void Terminate();
+  // Asks the thread to stop and waits for it: afterwards nothing draws.
+  void Stop();
+
+  bool Started() const { return started_; }
+  bool Stopping() const { return stopping_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  // The canvas of the running show (tests read it under its lock).
+  Canvas* CurrentCanvas() { return canvas_.get(); }
+
+ private:
+  void Launch(int32_t width, int32_t height);
+
+  SessionSetup setup_;
+  std::unique_ptr<Canvas> canvas_;
+  std::unique_ptr<SurfacePresenter> presenter_;
+  std::unique_ptr<SlideThread> thread_;
+  std::atomic<int32_t> fit_{0};
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  bool started_ = false;
+  bool stopping_ = false;
+};
+
+// The running show as TfrmFullScreen holds it: its terminate request reaches the
+// session, and destroying it waits for the thread.
+class SessionThread final : public ShowThread {
+ public:
+  explicit SessionThread(ShowSession& session) : session_(session) {}
+  ~SessionThread() override { session_.Stop(); }
+  void Terminate() override { session_.Terminate(); }
+  void IncludeRect(const TRect& r) override { session_.IncludeRect(r); }
+
+ private:
+  ShowSession& session_;
+};
+
+}  // namespace pavonix::x11
