@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "authoring/authoring_error.h"
@@ -260,8 +261,12 @@ void MakerWindow::SettingChanged(int controlId) {
   auto& s = document_.Settings();
   auto number = [&](int control, long least, long most, long fallback) {
     const std::string text = TextOf(Control(control));
-    if (text.empty() || text.size() > 6) return fallback;
-    return std::clamp(std::stol(text), least, most);
+    // A pasted text need not be a number: what does not read whole keeps the value.
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.size() > 6 || error != std::errc() || stop != end) return fallback;
+    return std::clamp(value, least, most);
   };
   switch (controlId) {
     case id::Interval: s.interval = static_cast<uint16_t>(number(id::Interval, 0, 65535, s.interval)); break;

@@ -141,7 +141,12 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   }
   std::printf("[ value ] the track %s\n", played ? "played" : "cannot be played here");
 
-  // Every setting through its control.
+  // Every setting through its control; first a pasted text that is no number,
+  // which the edit's digits-only style does not stop.
+  maker.SetText(id::Interval, "x9");
+  ASSERT_TRUE(PostedMessagesHandled(maker.window, 10s));
+  const MessageBox pasted = WaitForMessageBox(maker.process.Id(), 100ms);
+  ASSERT_EQ(pasted.hwnd, nullptr) << "a pasted text that is no number: " << pasted.text;
   maker.SetText(id::Interval, "9");
   maker.Click(id::Random);
   maker.Click(id::Sequential);  // the first slide comes first, to be seen below
