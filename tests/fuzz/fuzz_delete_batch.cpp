@@ -80,12 +80,13 @@ class FuzzOemPaths final : public pavonix::OemPathSystem {
   bool shortKeepsUpper_ = false;
 };
 
-std::vector<std::string> Lines(std::string_view text) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(32);
   while (!text.empty()) {
     const size_t end = text.find("\r\n");
     Check(end != std::string_view::npos);  // every line ends with CR LF
-    lines.emplace_back(text.substr(0, end));
+    lines.push_back(text.substr(0, end));
     text.remove_prefix(end + 2);
   }
   return lines;
@@ -96,6 +97,7 @@ std::vector<std::string> Lines(std::string_view text) {
 // a variable, and a % without its closing one is dropped.
 std::string Expand(std::string_view line) {
   std::string out;
+  out.reserve(line.size() + 32);
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] != '%') {
       out += line[i];
@@ -122,20 +124,25 @@ std::string Expand(std::string_view line) {
 // placeholder paths that no real path can hold: each line that names a path must
 // read, once expanded, as the placeholder line with the path between the
 // quotes; the other lines are the same for every pair of paths.
+// The placeholder text is made once: the check runs millions of times.
 void CheckBatchText(const std::string& text, const std::string& t, const std::string& b) {
-  const std::vector<std::string> lines = Lines(text);
-  const std::vector<std::string> plain = Lines(pavonix::DeleteBatchText("\x01", "\x02"));
+  static const std::string plainText = pavonix::DeleteBatchText("\x01", "\x02");
+  static const std::vector<std::string_view> plain = Lines(plainText);
+  const std::vector<std::string_view> lines = Lines(text);
   Check(lines.size() == plain.size());
   int named = 0;
+  std::string expected;
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string expected = plain[i];
+    expected.assign(plain[i]);
+    bool names = false;
     for (const auto& [placeholder, path] : {std::pair{"\"\x01\"", &t}, std::pair{"\"\x02\"", &b}}) {
       const size_t at = expected.find(placeholder);
       if (at == std::string::npos) continue;
-      expected.replace(at, 3, "\"" + *path + "\"");
+      expected.replace(at + 1, 1, *path);
+      names = true;
       ++named;
     }
-    if (expected == plain[i]) {
+    if (!names) {
       Check(lines[i] == plain[i]);
     } else {
       // The path holds no quote, so these quotes enclose exactly the path.
