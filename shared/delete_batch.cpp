@@ -35,7 +35,10 @@ std::string DeleteBatchText(const std::string& target, const std::string& batchP
   const std::string t = Quoted(target);
   const std::string b = Quoted(batchPath);
   std::string text;
-  const auto line = [&text](const std::string& l) { text += l + "\r\n"; };
+  text.reserve(480 + 3 * (t.size() + b.size()));
+  const auto line = [&text](std::string_view head, const std::string& path = {}, std::string_view tail = {}) {
+    text.append(head).append(path).append(tail).append("\r\n");
+  };
   // Quiet, should the batch ever get a window of its own.
   line("@echo off");
   line("set TimeDel1=");
@@ -52,10 +55,10 @@ std::string DeleteBatchText(const std::string& target, const std::string& batchP
   line("set TimeDel3=%TimeDel3%x");
   line("if \"%TimeDel3%\"==\"xxxxxxxxxxxxxxxxxxxx\" goto done");
   line(":attempt");
-  line("del " + t);
-  line("if exist " + t + " goto try");
+  line("del ", t);
+  line("if exist ", t, " goto try");
   line(":done");
-  line("del " + b);
+  line("del ", b);
   return text;
 }
 

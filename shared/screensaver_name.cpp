@@ -32,6 +32,11 @@ NameCheck CheckNameRule(std::string_view name, const LeadBytes& lead) {
     if (std::string_view("<>:\"/\\|?*").find(ch) != std::string_view::npos) {
       return {NameFault::ForbiddenCharacter, ch};
     }
+    // The first half of a double-byte character with nothing after it: in
+    // "<name>.scr" it would take the dot for its second half, and the engine,
+    // which finds its package by its own name's last four characters and its
+    // entry by the part before the first dot, would find neither.
+    if (lead.IsLead(c) && i + 1 == name.size()) return {NameFault::ForbiddenCharacter, ch};
   }
   // Only a name that could be a file name at all is told about its dot:
   // "..\Startup\Evil" has a worse fault than its dots.

@@ -23,7 +23,7 @@ enum class NameFault {
   Empty,
   TooLong,             // more than kMaxScreensaverNameLength bytes
   ControlCharacter,    // codes 0 to 31 and 127
-  ForbiddenCharacter,  // one of < > : " / \ | ? *
+  ForbiddenCharacter,  // one of < > : " / \ | ? *, or half a double-byte character at the end
   Dot,
   DeviceName,  // CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, in any case
 };

@@ -141,33 +141,9 @@ bool ReadRows(Session* s, uint8_t* pixels, size_t stride) {
   return true;
 }
 
-std::string Dimensions(const jpeg_decompress_struct& c) {
-  return std::to_string(c.image_width) + " x " + std::to_string(c.image_height) + " pixels";
-}
-
 std::string Amount(long bytes) {
   if (bytes % (1L << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   return std::to_string(bytes) + " bytes";
-}
-
-// Blocks of 8 x 8 samples over all components: each one is coded at least once.
-uint64_t CodedBlocks(const jpeg_decompress_struct& c) {
-  uint64_t blocks = 0;
-  for (int i = 0; i < c.num_components; ++i) {
-    blocks += uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks;
-  }
-  return blocks;
-}
-
-// The fewest bytes after the first scan's header that can hold a whole picture.
-// The first scan that codes a block spends at least one Huffman code on it, and a
-// Huffman code has at least one bit.  An arithmetic coder can spend far less on a
-// decision it has learnt to expect: at best (the estimate Qe = 1 against an
-// interval of at least 0x8000) one output bit per 32768 decisions, so there the
-// bound is one byte per 2^18 blocks, which only stops the absurd.
-uint64_t LeastEntropyBytes(const jpeg_decompress_struct& c) {
-  const uint64_t blocks = CodedBlocks(c);
-  return c.arith_code ? blocks >> 18 : blocks / 8;
 }
 
 [[noreturn]] void RaiseFailure(const Session& s, const JpegLimits& limits) {
@@ -180,7 +156,7 @@ uint64_t LeastEntropyBytes(const jpeg_decompress_struct& c) {
   // libjpeg asks for backing store only when its whole-image buffers do not fit
   // the memory we allow it.
   if (code == JERR_NO_BACKING_STORE) {
-    throw EJPEG(code, "JPEG image too large to decode: " + Dimensions(s.cinfo) + " need more than " +
+    throw EJPEG(code, "JPEG image too large to decode: " + JpegDimensions(s.cinfo) + " need more than " +
                           Amount(limits.maxDecoderMemory));
   }
   throw EJPEG(code);
@@ -217,17 +193,7 @@ void Decode(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap, J
   if (!ReadHeader(s, data, size, limits.maxDecoderMemory, denominator)) RaiseFailure(*s, limits);
 
   const jpeg_decompress_struct& c = s->cinfo;
-  const uint64_t pixels = uint64_t{c.image_width} * c.image_height;
-  if (pixels > limits.maxPixels) throw EJPEG(JERR_IMAGE_TOO_BIG, "JPEG image too large: " + Dimensions(c));
-  // libjpeg fills what the data lacks with grey and only warns, so a file of a few
-  // bytes could make us allocate and paint a huge picture (and, progressive, zero
-  // its whole coefficient store first).  A cut photo keeps far more than this
-  // bound and still shows what it holds.
-  const uint64_t entropyBytes = c.src->bytes_in_buffer;
-  if (entropyBytes < LeastEntropyBytes(c)) {
-    throw EJPEG(JERR_INPUT_EOF, "JPEG image too large for its data: " + Dimensions(c) + " in " +
-                                    std::to_string(size) + " bytes");
-  }
+  RefuseOversizedJpeg(c, size, limits);
   if (CancelRequested(*s)) throw EAbort();
 
   // A bitmap that holds no picture takes the new one straight in, reusing its
@@ -247,7 +213,7 @@ void Decode(const uint8_t* data, size_t size, int denominator, Bitmap& bitmap, J
   try {
     decoded.SetSize(static_cast<int32_t>(c.output_width), static_cast<int32_t>(c.output_height));
   } catch (const std::bad_alloc&) {
-    throw EJPEG(JERR_OUT_OF_MEMORY, "Not enough memory for a JPEG image of " + Dimensions(c));
+    throw EJPEG(JERR_OUT_OF_MEMORY, "Not enough memory for a JPEG image of " + JpegDimensions(c));
   }
 
   if (!Start(s)) RaiseFailure(*s, limits);

@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "engine/package/errors.h"
+#include "engine/package/jpeg_decoder.h"
 
 namespace pavonix {
 
@@ -30,6 +32,17 @@ struct JpegErrorManager {
 // jumps to manager.jump, and the text of warnings (which libjpeg still counts)
 // is dropped instead of going to stderr.
 jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& manager);
+
+// "W x H pixels", the size the header declares.
+std::string JpegDimensions(const jpeg_decompress_struct& c);
+
+// Called right after jpeg_read_header, before anything of the picture's size is
+// allocated: raises EJPEG when the header declares more pixels than limits
+// allow, or far more than the data after it can describe.  libjpeg fills what
+// the data lacks with grey and only warns, so a file of a few bytes could
+// otherwise make us allocate a huge picture (and, progressive, zero its whole
+// coefficient store first).  size is the whole file's, for the message.
+void RefuseOversizedJpeg(const jpeg_decompress_struct& c, size_t size, const JpegLimits& limits);
 
 // A zeroed, trivially destructible session object on the heap; "JPEG error #"
 // with libjpeg's out-of-memory code when it cannot be had.

@@ -38,6 +38,18 @@ std::string ArgumentText(std::string_view commandLine) {
   return std::string(commandLine.substr(pos));
 }
 
+std::string ElevatedRestartParameters(std::string_view commandLine) {
+  // The arguments as this instance read them, quoted anew.  The text as given
+  // may end inside an open quote, as in  x.scr /u "abc  where the marker would
+  // become part of the last argument, and the new instance, not knowing itself
+  // restarted, would start yet another.  Arguments read from a line are not
+  // empty and hold no quote, so each comes back as it is.
+  std::vector<std::string> arguments = SplitCommandLine(commandLine);
+  arguments.erase(arguments.begin());
+  arguments.push_back(kElevatedRestartSwitch);
+  return JoinArguments(arguments);
+}
+
 std::string QuoteArgument(const std::string& argument) {
   bool blank = argument.empty();
   for (const char c : argument) blank = blank || IsBlank(c);

@@ -22,6 +22,11 @@ inline constexpr char kElevatedRestartSwitch[] = "/pavonix:elevated";
 // without the blanks in front of them.  Empty when there is none.
 std::string ArgumentText(std::string_view commandLine);
 
+// The parameters for this program started again with administrator rights to
+// finish what commandLine asked: its arguments as SplitCommandLine reads them,
+// then kElevatedRestartSwitch, quoted so that the new instance reads each whole.
+std::string ElevatedRestartParameters(std::string_view commandLine);
+
 // One argument as SplitCommandLine reads it back: between double quotes when it
 // is empty or holds a blank.  The argument must hold no double quote.
 std::string QuoteArgument(const std::string& argument);

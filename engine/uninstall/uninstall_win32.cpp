@@ -86,13 +86,8 @@ class Win32UninstallRights final : public UninstallRights {
   }
   bool FolderChangeDenied(const std::string& folder) override { return FolderWriteDenied(folder); }
   ElevatedRun RestartElevated() override {
-    // The arguments exactly as this instance got them; uninstall mode reads
-    // only the first, and the new instance finds the marker after it.
-    std::string parameters = ArgumentText(GetCommandLineA());
-    if (!parameters.empty()) parameters += ' ';
-    parameters += kElevatedRestartSwitch;
     // Uninstall mode has no window that could own the prompt.
-    return RunSelfElevated(nullptr, parameters);
+    return RunSelfElevated(nullptr, ElevatedRestartParameters(GetCommandLineA()));
   }
 };
 

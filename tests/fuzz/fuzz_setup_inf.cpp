@@ -4,13 +4,15 @@
 // bytes, the reading must agree with the whole text's first line, the short
 // name must be an 8.3 stem without blanks, and a name that passes the check
 // must stay a plain file name: nothing that leads out of the system folder or
-// up to the Uninstall key itself.
+// up to the Uninstall key itself, and the engine installed under it must find
+// its package and its uninstall entry by that name again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "engine/package/memory_file_access.h"
+#include "engine/uninstall/uninstall.h"
 #include "installer/setup_info.h"
 
 namespace {
@@ -60,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!trimmed.empty());
     Check(name.find('\0') == std::string::npos);
     Check(!HasCharOf(trimmed, "\\/:*?\"<>|", lead));
+    const std::string folder = "C:\\WINDOWS\\SYSTEM\\";
+    const std::string engine = folder + trimmed + ".scr";
+    Check(FolderPart(engine, lead) == folder);
+    Check(PackageStem(engine, lead) == folder + trimmed);
+    Check(EngineBaseName(engine, lead) == trimmed);
   }
 
   const std::string shown = WithEditLineEnds(text);

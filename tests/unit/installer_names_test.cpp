@@ -177,6 +177,12 @@ TEST(SetupInfo, NamesThatCannotBeInstalled) {
   EXPECT_EQ(CheckScreensaverName(japanese, LeadBytes::CodePage932()), NameProblem::None);
   EXPECT_EQ(CheckScreensaverName(japanese, none), NameProblem::NotAFileName);
   EXPECT_EQ(CheckScreensaverName("\x95\x5C\\x", LeadBytes::CodePage932()), NameProblem::NotAFileName);
+  // A name that ends in half a character once trimmed, as when setup.inf's line
+  // cut a character before a blank: installed, it would be "Ocean\x95.scr",
+  // where the dot is that character's second half.
+  EXPECT_EQ(CheckScreensaverName("Ocean\x95", LeadBytes::CodePage932()), NameProblem::NotAFileName);
+  EXPECT_EQ(CheckScreensaverName("Ocean\x95 ", LeadBytes::CodePage932()), NameProblem::NotAFileName);
+  EXPECT_EQ(CheckScreensaverName("Ocean\x95\x5C ", LeadBytes::CodePage932()), NameProblem::None);
 }
 
 // The rule itself, which mpftool bundle applies too: each fault, and which one
@@ -212,6 +218,12 @@ TEST(ScreensaverNameRule, FaultsInTheirOrder) {
   // ('|') and 0x5C ('\\') do and are parts of their characters.
   EXPECT_EQ(CheckNameRule("\x83\x7C\x95\x5C", LeadBytes::CodePage932()).fault, NameFault::None);
   EXPECT_EQ(CheckNameRule("\x83\x7C\x95\x5C", none).fault, NameFault::ForbiddenCharacter);
+  // Half a character at the end would take the dot of ".scr" for its second
+  // half; the same byte is a plain letter where it leads nothing.
+  const NameCheck half = CheckNameRule("Ocean\x83\x7C\x95", LeadBytes::CodePage932());
+  EXPECT_EQ(half.fault, NameFault::ForbiddenCharacter);
+  EXPECT_EQ(half.character, '\x95');
+  EXPECT_EQ(CheckNameRule("Ocean\x95", none).fault, NameFault::None);
 }
 
 TEST(SetupInfo, InstallTextGetsTheEditControlsLineEnds) {

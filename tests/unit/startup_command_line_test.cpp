@@ -158,6 +158,32 @@ TEST(ArgumentText, IsTheLineAfterTheProgramNameAsGiven) {
   }
 }
 
+TEST(ElevatedRestartParameters, TheNewInstanceReadsTheSameArgumentsAndThenItsMarker) {
+  const char* const lines[] = {
+      "x.scr /u",
+      "\"C:\\My Saver\\Ocean Waves.scr\" /U",
+      "x.scr /u \"a  b\"  c",
+      "x.scr",
+      // The line ends inside an open quote: as given, the marker would join the
+      // last argument and the new instance would restart yet again.
+      "x.scr /u \"abc",
+      "x.scr /u \"",
+      "x.scr /u \"\"\"",
+      "x.scr /u\t\"C:\\a b",
+  };
+  for (const char* line : lines) {
+    Args expected = SplitCommandLine(line);
+    expected.push_back(kElevatedRestartSwitch);
+    // The shell puts the program's path, quoted, in front of the parameters.
+    Args restarted = SplitCommandLine(std::string("\"C:\\WINDOWS\\x.scr\" ") + ElevatedRestartParameters(line));
+    restarted[0] = expected[0];
+    EXPECT_EQ(restarted, expected) << line;
+    if (ParseRunMode(SplitCommandLine(line)).mode == RunMode::Uninstall) {
+      EXPECT_TRUE(ParseRunMode(restarted).elevatedRestart) << line;
+    }
+  }
+}
+
 TEST(JoinArguments, QuotesWhatSplitCommandLineWouldCut) {
   const Args cases[] = {
       {"/pavonix:write-settings", "C:\\Program Files\\My Saver\\Ocean Waves.mpf", "65535", "1", "0"},

@@ -98,6 +98,10 @@ std::optional<std::vector<uint8_t>> TurnUprightLosslessly(const uint8_t* data, s
   if (size > 0x7FFFFFFF) throw EJPEG(JERR_INPUT_EOF);
   const int prepared = Prepare(s, data, size, orientation);
   if (prepared == 0) throw EJPEG(s->error.pub.msg_code);
+  // The coefficients of the whole picture are read into memory: a header that
+  // asks for more than the slides may hold, or more than its data can describe,
+  // is refused as the slide decoder refuses it.
+  RefuseOversizedJpeg(s->src, size, JpegLimits{});
   if (prepared < 0) return std::nullopt;
   // The saved markers are written out as they are, so the tag is set here.
   for (jpeg_saved_marker_ptr m = s->src.marker_list; m; m = m->next) {

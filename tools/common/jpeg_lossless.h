@@ -15,7 +15,8 @@ namespace pavonix::tools {
 // picture's right or bottom edge ends inside a block group (an iMCU) that the
 // transform would have to move to the top or left: such blocks cannot be moved
 // whole, and dropping them would cut pixels off, so the caller re-encodes
-// instead.  Raises EJPEG when libjpeg rejects the file.
+// instead.  Raises EJPEG when libjpeg rejects the file, or when its header
+// declares a picture that the slide decoder would refuse for its size.
 std::optional<std::vector<uint8_t>> TurnUprightLosslessly(const uint8_t* data, size_t size, int orientation);
 
 }  // namespace pavonix::tools
