@@ -472,15 +472,19 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   maker.Click(id::WholeShow);
   ASSERT_TRUE(PostedMessagesHandled(maker.window, 10s));
   EXPECT_TRUE(maker.Checked(id::WholeShow));
-  EXPECT_TRUE(WaitUntil([&] { return Share(CaptureWindow(pane), kRed) > 0.9; }, 20s))
-      << "the show in the pane never showed its second slide";
-  const auto steady = std::chrono::steady_clock::now();
-  double leastRed = 1;
-  while (std::chrono::steady_clock::now() - steady < 1600ms) {
-    leastRed = std::min(leastRed, Share(CaptureWindow(pane), kRed));
-    PumpMessages(50ms);
-  }
-  EXPECT_GT(leastRed, 0.9) << "the pane still plays the effect, not the show";
+  // The loop may still run a moment after the click and show its red for a
+  // while, so it is the second slide held 1.6 s without a break that tells the show.
+  auto redSince = std::chrono::steady_clock::now();
+  bool showingRed = false;
+  const bool heldRed = WaitUntil(
+      [&] {
+        const bool now = Share(CaptureWindow(pane), kRed) > 0.9;
+        if (now && !showingRed) redSince = std::chrono::steady_clock::now();
+        showingRed = now;
+        return showingRed && std::chrono::steady_clock::now() - redSince >= 1600ms;
+      },
+      20s);
+  EXPECT_TRUE(heldRed) << "the pane never held the second slide for 1.6 s: it still plays the effect, not the show";
 
   // The full-screen preview: the real engine's show of this package, and the
   // Maker back when it ends.
