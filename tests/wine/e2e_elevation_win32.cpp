@@ -119,17 +119,29 @@ class LimitedProcess {
   PROCESS_INFORMATION info_{};
 };
 
-// The processes that parent started and that still run.
+// The instances of its own program that parent started and that still run.
+// Only those count: Wine may start processes of its own (the desktop, services)
+// with whichever program first needs them as their parent.
 std::vector<DWORD> ChildrenOf(DWORD parent) {
   std::vector<DWORD> children;
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return children;
+  std::vector<PROCESSENTRY32> entries;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) children.push_back(entry.th32ProcessID);
+    entries.push_back(entry);
   }
   CloseHandle(snapshot);
+  std::string program;
+  for (const PROCESSENTRY32& e : entries) {
+    if (e.th32ProcessID == parent) program = e.szExeFile;
+  }
+  for (const PROCESSENTRY32& e : entries) {
+    if (e.th32ParentProcessID == parent && e.th32ProcessID != parent && lstrcmpiA(e.szExeFile, program.c_str()) == 0) {
+      children.push_back(e.th32ProcessID);
+    }
+  }
   return children;
 }
 

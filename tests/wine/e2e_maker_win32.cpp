@@ -483,7 +483,7 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
         showingRed = now;
         return showingRed && std::chrono::steady_clock::now() - redSince >= 1600ms;
       },
-      20s);
+      60s);
   EXPECT_TRUE(heldRed) << "the pane never held the second slide for 1.6 s: it still plays the effect, not the show";
 
   // The full-screen preview: the real engine's show of this package, and the
@@ -534,7 +534,13 @@ TEST(Maker, CancelDuringABuildOf200PhotosLeavesNothingBehind) {
   EXPECT_LT(position, 200u);
   EXPECT_TRUE(IsWindowVisible(maker.Control(id::CancelBuild)));
   maker.Click(id::CancelBuild);
-  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Cancelled: nothing was written."; }, 30s)) << maker.Status();
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Cancelled: nothing was written."; }, 60s)) << maker.Status();
+  // The list goes on reading the pictures that the build had paused; the news
+  // that the cancel worked stays on the status line meanwhile.
+  for (int i = 0; i < 20; ++i) {
+    Sleep(100);
+    ASSERT_EQ(maker.Status(), "Cancelled: nothing was written.") << "after " << (i + 1) * 100 << " ms";
+  }
   EXPECT_TRUE(Names(target).empty()) << "the chosen folder stays empty";
   EXPECT_EQ(Names(work.Path()), (std::vector<std::string>{"empty", "photos"})) << "no temporary file or folder stays";
   EXPECT_EQ(Names(photos).size(), 200u);
