@@ -448,21 +448,34 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   // Effect 58, a curve from the left: 21 frames of 60 ms.
   maker.SetRowState(id::EffectList, 57, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   const HWND pane = maker.Control(id::Preview);
-  // Mid-transition both slides show; two pictures a few frames apart differ.
+  // Mid-transition both slides show, and the new slide grows from one frame to
+  // a later one.  The pane plays the effect over and over: a picture that shows
+  // only one slide lies between two runs, and one with less red than the first
+  // picture taken belongs to a new run, which then starts the comparison afresh.
   Bitmap first, second;
   auto both = [](const Bitmap& b) { return Share(b, kBlue) > 0.05 && Share(b, kRed) > 0.05; };
-  ASSERT_TRUE(WaitUntil(
+  bool haveFirst = false;
+  const bool grew = WaitUntil(
       [&] {
-        first = CaptureWindow(pane);
-        return both(first) && Share(first, kRed) < 0.6;
+        Bitmap now = CaptureWindow(pane);
+        if (!both(now)) {
+          haveFirst = false;
+          return false;
+        }
+        if (haveFirst && Share(now, kRed) > Share(first, kRed) + 0.02) {
+          second = std::move(now);
+          return true;
+        }
+        if (!haveFirst || Share(now, kRed) < Share(first, kRed)) {
+          first = std::move(now);
+          haveFirst = true;
+        }
+        return false;
       },
-      15s))
-      << "never both slides in the pane: blue " << Share(first, kBlue) << ", red " << Share(first, kRed);
-  Sleep(180);
-  second = CaptureWindow(pane);
+      30s);
   Screenshot(CaptureWindow(maker.window), "preview");
-  EXPECT_TRUE(both(second)) << "blue " << Share(second, kBlue) << ", red " << Share(second, kRed);
-  EXPECT_GT(Share(second, kRed), Share(first, kRed) + 0.02) << "the new slide grows from one frame to the next";
+  ASSERT_TRUE(grew) << "never two pictures of one run of the effect with the new slide grown: blue "
+                    << Share(first, kBlue) << ", red " << Share(first, kRed);
   Screenshot(first, "preview-pane-1");
   Screenshot(second, "preview-pane-2");
 
