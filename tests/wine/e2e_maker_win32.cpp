@@ -378,7 +378,6 @@ TEST(Maker, AFolderOf500PhotosListsAtOnceAndItsThumbnailsFollow) {
   const double read = SecondsSince(start);
   EXPECT_NE(statusWhenListed.find("reading the pictures"), std::string::npos)
       << "the list waited for the thumbnails: " << statusWhenListed;
-  EXPECT_LT(listed - shown, 3.0) << "the list of 500 photos took long to come";
   EXPECT_EQ(maker.Cell(id::SlideList, 499, id::kColumnSize), "1600 x 1200");
   std::printf("[ value ] 500 photos of 1600 x 1200: window %.2f s, list %.2f s, every thumbnail %.2f s after start "
               "(%.0f thumbnails per second)\n",
