@@ -2,25 +2,23 @@
 //
 // A step that cannot be done names the file and the problem, as the tools have
 // always printed it ("holiday.jpg: cannot open the file"); the Maker shows the
-// problem beside the file's name instead, so the two parts are kept apart too.
+// problem beside the file's name instead, so the two parts are kept apart too,
+// as the pictures room keeps them apart in its own errors.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
+#include "pictures/picture_error.h"
+
 namespace pavonix::authoring {
 
-class AuthoringError : public std::runtime_error {
+// subject: the file (or folder) the problem is about; reason: the problem.
+// A picture's own error (pictures::PictureError) is not one of these until an
+// authoring step says so.
+class AuthoringError : public pictures::PictureError {
  public:
-  // subject: the file (or folder) the problem is about; reason: the problem.
-  AuthoringError(std::string subject, std::string reason)
-      : std::runtime_error(subject + ": " + reason), subject_(std::move(subject)), reason_(std::move(reason)) {}
-  const std::string& Subject() const { return subject_; }
-  const std::string& Reason() const { return reason_; }
-
- private:
-  std::string subject_;
-  std::string reason_;
+  using PictureError::PictureError;
 };
 
 // The job was given up on request; whatever it had written is gone again.

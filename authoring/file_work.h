@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/package/file_access.h"
@@ -37,6 +38,9 @@ std::string InFolder(const std::string& folder, const std::string& name);
 
 // The last part of a path: the file's own name.
 std::string BaseName(const std::string& path);
+
+// True when the name ends with the extension, compared without regard to ASCII case.
+bool HasExtension(std::string_view name, std::string_view extension);
 
 // Removes the file unless Keep was called: a half-written result never stays.
 class TemporaryFile {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "authoring/authoring_error.h"
-#include "engine/package/path_rules.h"
+#include "paths/path_rules.h"
 #include "shared/screensaver_name.h"
 
 namespace pavonix::authoring {

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "authoring/authoring_error.h"
+#include "authoring/file_work.h"
 #include "authoring/ordered_work.h"
 #include "engine/package/jpeg_decoder.h"
 #include "engine/package/package_io.h"
-#include "tools/common/cli.h"
 
 namespace pavonix::authoring {
 namespace {
@@ -229,10 +229,10 @@ struct SlideWork {
 }  // namespace
 
 InputKind KindOfInput(std::string_view path) {
-  if (cli::HasExtension(path, ".jpg") || cli::HasExtension(path, ".jpeg")) return InputKind::Jpeg;
-  if (cli::HasExtension(path, ".png")) return InputKind::Png;
+  if (HasExtension(path, ".jpg") || HasExtension(path, ".jpeg")) return InputKind::Jpeg;
+  if (HasExtension(path, ".png")) return InputKind::Png;
   for (const char* sound : {".mp3", ".wav", ".mid", ".rmi"}) {
-    if (cli::HasExtension(path, sound)) return InputKind::Sound;
+    if (HasExtension(path, sound)) return InputKind::Sound;
   }
   return InputKind::Unknown;
 }
@@ -240,7 +240,7 @@ InputKind KindOfInput(std::string_view path) {
 uint16_t SoundKindOf(std::string_view path) {
   const char* const sounds[] = {".mp3", ".wav", ".mid", ".rmi"};
   for (uint16_t kind = 0; kind < 4; ++kind) {
-    if (cli::HasExtension(path, sounds[kind])) return kind;
+    if (HasExtension(path, sounds[kind])) return kind;
   }
   return 0;
 }

@@ -72,7 +72,7 @@ struct InputResult {
   InputKind kind = InputKind::Unknown;
   InputOutcome outcome = InputOutcome::Kept;
   std::string reason;        // why it was refused
-  tools::PictureSize size;   // pictures: as stored in the input
+  pictures::PictureSize size;   // pictures: as stored in the input
   int orientation = 1;       // pictures: the input's EXIF orientation
 };
 

@@ -4,25 +4,24 @@
 #include <new>
 #include <stdexcept>
 
+#include "authoring/authoring_error.h"
+#include "authoring/file_work.h"
 #include "engine/graphics/thread_scratch.h"
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
-#include "authoring/authoring_error.h"
-#include "authoring/file_work.h"
-#include "tools/common/cli.h"
-#include "tools/common/exif_orientation.h"
-#include "tools/common/jpeg_encoder.h"
-#include "tools/common/jpeg_lossless.h"
-#include "tools/common/picture_orientation.h"
-#include "tools/common/png_io.h"
+#include "pictures/exif_orientation.h"
+#include "pictures/jpeg_encoder.h"
+#include "pictures/jpeg_lossless.h"
+#include "pictures/picture_orientation.h"
+#include "pictures/png_io.h"
 
 namespace pavonix::authoring {
 namespace {
 
-using tools::PictureSize;
+using pictures::PictureSize;
 
 PictureSize Turned(PictureSize size, int orientation) {
-  return tools::SwapsSides(orientation) ? PictureSize{size.height, size.width} : size;
+  return pictures::SwapsSides(orientation) ? PictureSize{size.height, size.width} : size;
 }
 
 // Raised when libjpeg cannot encode a picture that decoded well.
@@ -31,9 +30,9 @@ class EncodeFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::vector<uint8_t> Encode(const Bitmap& picture, int quality, const std::vector<tools::JpegMarker>& markers = {}) {
+std::vector<uint8_t> Encode(const Bitmap& picture, int quality, const std::vector<pictures::JpegMarker>& markers = {}) {
   try {
-    return tools::EncodeJpeg(picture, quality, markers);
+    return pictures::EncodeJpeg(picture, quality, markers);
   } catch (const EPavonixError& e) {
     throw EncodeFailure(e.what());
   }
@@ -43,15 +42,15 @@ bool Exceeds(PictureSize size, PictureSize box) { return size.width > box.width 
 
 // What a photo encoded anew keeps of the original's markers: its Exif data,
 // marked upright since the pixels now are, and its colour profile.
-std::vector<tools::JpegMarker> KeptMarkers(const std::vector<uint8_t>& jpeg) {
-  std::vector<tools::JpegMarker> kept;
+std::vector<pictures::JpegMarker> KeptMarkers(const std::vector<uint8_t>& jpeg) {
+  std::vector<pictures::JpegMarker> kept;
   bool exif = false;
-  for (const tools::JpegSegment& s : tools::MarkerSegments(jpeg.data(), jpeg.size())) {
+  for (const pictures::JpegSegment& s : pictures::MarkerSegments(jpeg.data(), jpeg.size())) {
     const uint8_t* payload = jpeg.data() + s.offset;
-    if (s.marker == 0xE1 && !exif && tools::IsExifPayload(payload, s.size)) {
+    if (s.marker == 0xE1 && !exif && pictures::IsExifPayload(payload, s.size)) {
       exif = true;
-      tools::JpegMarker m{s.marker, std::vector<uint8_t>(payload, payload + s.size)};
-      tools::MarkExifUpright(m.data.data(), m.data.size());
+      pictures::JpegMarker m{s.marker, std::vector<uint8_t>(payload, payload + s.size)};
+      pictures::MarkExifUpright(m.data.data(), m.data.size());
       kept.push_back(std::move(m));
     } else if (s.marker == 0xE2 && s.size >= 12 && std::memcmp(payload, "ICC_PROFILE\0", 12) == 0) {
       kept.push_back({s.marker, std::vector<uint8_t>(payload, payload + s.size)});
@@ -73,7 +72,7 @@ const Bitmap& Decode(const std::vector<uint8_t>& jpeg) {
 
 PreparedSlide PrepareJpeg(const std::vector<uint8_t>& jpeg, const SlideOptions& options) {
   PreparedSlide slide;
-  slide.orientation = tools::JpegOrientation(jpeg.data(), jpeg.size());
+  slide.orientation = pictures::JpegOrientation(jpeg.data(), jpeg.size());
   const Bitmap& stored = Decode(jpeg);
   slide.size = {stored.Width(), stored.Height()};
   const int turn = options.upright ? slide.orientation : 1;
@@ -82,31 +81,28 @@ PreparedSlide PrepareJpeg(const std::vector<uint8_t>& jpeg, const SlideOptions& 
   if (options.fit && Exceeds(seen, *options.fit)) {
     // Scaling commutes with turning, so the photo is scaled as stored and only
     // the small result is turned.
-    const Bitmap small = tools::ScaleDown(stored, Turned(tools::FitWithin(seen, *options.fit), turn));
-    slide.bytes = Encode(tools::Upright(small, turn), options.quality, KeptMarkers(jpeg));
+    const Bitmap small = pictures::ScaleDown(stored, Turned(pictures::FitWithin(seen, *options.fit), turn));
+    slide.bytes = Encode(pictures::Upright(small, turn), options.quality, KeptMarkers(jpeg));
     slide.change = PreparedSlide::Change::Scaled;
   } else if (turn == 1) {
     // Goes in as it is.
-  } else if (auto turned = tools::TurnUprightLosslessly(jpeg.data(), jpeg.size(), turn)) {
+  } else if (auto turned = pictures::TurnUprightLosslessly(jpeg.data(), jpeg.size(), turn)) {
     // What goes into the package is the turned file, so that is what must decode.
     Decode(*turned);
     slide.bytes = std::move(*turned);
     slide.change = PreparedSlide::Change::Turned;
   } else {
-    slide.bytes = Encode(tools::Upright(stored, turn), options.quality, KeptMarkers(jpeg));
+    slide.bytes = Encode(pictures::Upright(stored, turn), options.quality, KeptMarkers(jpeg));
     slide.change = PreparedSlide::Change::Reencoded;
   }
   return slide;
 }
 
-// The PNG reader names the file in its messages; the reason is what follows.
 Bitmap ReadPngPicture(const std::vector<uint8_t>& data, const std::string& path) {
   try {
-    return tools::ReadPng(data, path);
-  } catch (const cli::ToolError& e) {
-    const std::string message = e.what();
-    const std::string prefix = path + ": ";
-    throw AuthoringError(path, message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message);
+    return pictures::ReadPng(data, path);
+  } catch (const pictures::PictureError& e) {
+    throw AuthoringError(path, e.Reason());
   }
 }
 
@@ -115,7 +111,7 @@ PreparedSlide PreparePng(const std::vector<uint8_t>& data, const std::string& pa
   Bitmap picture = ReadPngPicture(data, path);
   slide.size = {picture.Width(), picture.Height()};
   if (options.fit && Exceeds(slide.size, *options.fit)) {
-    picture = tools::ScaleDown(picture, tools::FitWithin(slide.size, *options.fit));
+    picture = pictures::ScaleDown(picture, pictures::FitWithin(slide.size, *options.fit));
   }
   slide.bytes = Encode(picture, options.quality);
   slide.change = PreparedSlide::Change::FromPng;

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "engine/package/file_access.h"
-#include "tools/common/area_scaler.h"
+#include "pictures/area_scaler.h"
 
 namespace pavonix::authoring {
 
 struct SlideOptions {
-  std::optional<tools::PictureSize> fit;  // scale larger pictures down to fit
+  std::optional<pictures::PictureSize> fit;  // scale larger pictures down to fit
   bool upright = false;                   // turn sideways photos upright
   int quality = 90;                       // for every picture encoded anew
 };
 
 struct PreparedSlide {
   enum class Change { None, Turned, Reencoded, Scaled, FromPng };
-  tools::PictureSize size;  // as stored in the input, before any change
+  pictures::PictureSize size;  // as stored in the input, before any change
   int orientation = 1;      // the input's EXIF orientation
   Change change = Change::None;
   std::vector<uint8_t> bytes;  // the new payload; empty when the input goes in as it is

@@ -1,10 +1,13 @@
 # Each folder is one static library.  Files ending in _win32.cpp hold the Windows
 # implementations and are built only for Windows; the native build leaves them out,
-# so a Windows header that leaks into the portable core fails that build.
+# so a Windows header that leaks into the portable core fails that build.  Files
+# ending in _posix.cpp hold the other systems' implementations of the same.
 function(pavonix_folder_sources out)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARGN})
   list(FILTER sources EXCLUDE REGEX "_main_win32\\.cpp$")
-  if(NOT WIN32)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
     list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
   endif()
   set(${out} ${sources} PARENT_SCOPE)

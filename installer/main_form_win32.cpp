@@ -43,9 +43,9 @@ MainFormWindow::MainFormWindow(InstallerSystem& system, HWND owner) : form_(syst
   Create(windowClass, spec);
 
   // A monitor of its own DPI may hold the new window.
-  layout_ = std::make_unique<ui::Layout>(ui::WindowDpi(Handle()));
+  layout_ = std::make_unique<ui::ControlLayout>(ui::WindowDpi(Handle()));
   if (layout_->Dpi() != systemLayout.Dpi()) {
-    const SIZE scaled = layout_->WindowSizeFor(kClientWidth96, kClientHeight96, kStyle, 0);
+    const SIZE scaled = layout_->Scale().WindowSizeFor(kClientWidth96, kClientHeight96, kStyle, 0);
     SetWindowPos(Handle(), nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   picture_.Reset(static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(CORVESSA_IDB_PALETTE),
@@ -64,8 +64,8 @@ void MainFormWindow::Show() {
 
 HWND MainFormWindow::Add(int id, const char* className, const char* text, DWORD style, const ui::Rect96& r,
                          const ui::FontSpec& font, DWORD exStyle) {
-  const HWND control = layout_->AddControl(Handle(), className, text, style, r, id, font, exStyle);
-  controls_[id] = Placed{control, r, font};
+  const HWND control = layout_->Add(Handle(), className, text, style, r, id, font, {}, exStyle);
+  controls_[id] = control;
   return control;
 }
 
@@ -87,39 +87,29 @@ void MainFormWindow::CreateControls() {
   Add(CORVESSA_ID_IMAGE_BG, "STATIC", "", SS_OWNERDRAW, {8, 8, 164, 314}, kFormFont);
 
   const ui::Rect96 titleRect{185, 7, 376, 65};
-  title_.Create(*layout_, Handle(), titleRect, CORVESSA_ID_TITLE, kTitleFont);
-  controls_[CORVESSA_ID_TITLE] = Placed{title_.Handle(), titleRect, kTitleFont};
+  title_.Create(layout_->Scale(), Handle(), titleRect, CORVESSA_ID_TITLE, kTitleFont);
+  layout_->Keep(title_.Handle(), titleRect, kTitleFont);
+  controls_[CORVESSA_ID_TITLE] = title_.Handle();
 
   Add(CORVESSA_ID_BEVEL1, "STATIC", "", SS_OWNERDRAW, {184, 293, 377, 2}, kFormFont);
 
   const ui::Rect96 linkRect{185, 307, 180, 16};
-  byArt_.Create(*layout_, Handle(), "by Quorvane v.1.8", linkRect, CORVESSA_ID_LBL_BY_ART, kLinkFont,
+  byArt_.Create(layout_->Scale(), Handle(), "by Quorvane v.1.8", linkRect, CORVESSA_ID_LBL_BY_ART, kLinkFont,
                 [this] { form_.lblbyartClick(); });
-  controls_[CORVESSA_ID_LBL_BY_ART] = Placed{byArt_.Handle(), linkRect, kLinkFont};
+  layout_->Keep(byArt_.Handle(), linkRect, kLinkFont);
+  controls_[CORVESSA_ID_LBL_BY_ART] = byArt_.Handle();
 }
 
 HWND MainFormWindow::Control(int id) const {
   const auto found = controls_.find(id);
-  return found == controls_.end() ? nullptr : found->second.hwnd;
-}
-
-void MainFormWindow::Place(const Placed& control) const {
-  const RECT p = layout_->ToPixels(control.rect);
-  SetWindowPos(control.hwnd, nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  return found == controls_.end() ? nullptr : found->second;
 }
 
 void MainFormWindow::DpiChanged(UINT dpi, const RECT& suggested) {
-  // The old layout owns the fonts the controls still use: it goes only after
-  // each control has taken its new font.
-  std::unique_ptr<ui::Layout> old = std::exchange(layout_, std::make_unique<ui::Layout>(dpi));
-  for (const auto& [id, control] : controls_) {
-    Place(control);
-    SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(control.font)), TRUE);
-  }
+  layout_->ChangeDpi(dpi);
   title_.SetDpi(dpi);
-  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(Handle(), nullptr, TRUE);
+  ui::TakeSuggestedRect(Handle(), suggested);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool MainFormWindow::DrawBevel(const DRAWITEMSTRUCT& item) const {
@@ -211,7 +201,7 @@ LRESULT MainFormWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void MainFormWindow::ActivateSkin() {
   skin_.SetActive(true);
-  for (const auto& [id, control] : controls_) skin_.Apply(control.hwnd);
+  for (const auto& [id, control] : controls_) skin_.Apply(control);
   title_.SetBackground(skin_.FaceBrush());
   byArt_.SetBackground(skin_.FaceBrush());
   InvalidateRect(Handle(), nullptr, TRUE);
@@ -226,10 +216,10 @@ void MainFormWindow::SetInstallText(const std::string& text) {
 }
 
 void MainFormWindow::SetMemoLeft(InstallerMemo memo, int left96) {
-  Placed& control =
-      controls_.at(memo == InstallerMemo::MemoInstall ? CORVESSA_ID_MEMO_INSTALL : CORVESSA_ID_MEMO_SETUP);
-  control.rect.x = left96;
-  Place(control);
+  const HWND control = Control(memo == InstallerMemo::MemoInstall ? CORVESSA_ID_MEMO_INSTALL : CORVESSA_ID_MEMO_SETUP);
+  ui::Rect96 place = layout_->PlaceOf96(control);
+  place.x = left96;
+  layout_->MoveTo(control, place);
 }
 
 void MainFormWindow::ClearLog() { SetWindowTextA(Control(CORVESSA_ID_MEMO_SETUP), ""); }

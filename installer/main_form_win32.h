@@ -10,13 +10,14 @@
 #include <map>
 #include <memory>
 
+#include "installer/dr_label_win32.h"
+#include "installer/main_form.h"
+#include "ui/control_layout_win32.h"
 #include "ui/controls_win32.h"
 #include "ui/handles_win32.h"
 #include "ui/link_label_win32.h"
 #include "ui/skin_win32.h"
 #include "ui/window_win32.h"
-#include "installer/dr_label_win32.h"
-#include "installer/main_form.h"
 
 namespace pavonix {
 
@@ -28,17 +29,10 @@ class MainFormWindow final : public ui::Window, private InstallerView {
   void Show();
 
  private:
-  struct Placed {
-    HWND hwnd = nullptr;
-    ui::Rect96 rect;
-    ui::FontSpec font;
-  };
-
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void CreateControls();
   HWND Add(int id, const char* className, const char* text, DWORD style, const ui::Rect96& r, const ui::FontSpec& font,
            DWORD exStyle = 0);
-  void Place(const Placed& control) const;
   void DpiChanged(UINT dpi, const RECT& suggested);
   bool DrawPicture(const DRAWITEMSTRUCT& item) const;
   bool DrawBevel(const DRAWITEMSTRUCT& item) const;
@@ -58,9 +52,9 @@ class MainFormWindow final : public ui::Window, private InstallerView {
   void Close() override { ui::Window::Close(); }
 
   TMainForm form_;
-  std::unique_ptr<ui::Layout> layout_;
+  std::unique_ptr<ui::ControlLayout> layout_;
   ui::SkinData skin_;
-  std::map<int, Placed> controls_;
+  std::map<int, HWND> controls_;  // by control id
   DRLabel title_;
   ui::LinkLabel byArt_;
   ui::GdiObject<HBITMAP> picture_;

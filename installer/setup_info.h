@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/package/file_access.h"
-#include "engine/package/path_rules.h"
+#include "paths/path_rules.h"
 
 namespace pavonix {
 

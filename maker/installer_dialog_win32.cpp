@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "authoring/installer_folder.h"
-#include "maker/control_layout_win32.h"
 #include "maker/file_dialogs_win32.h"
 #include "maker/maker_ids.h"
+#include "ui/control_layout_win32.h"
 #include "ui/dpi_win32.h"
 #include "ui/message_dialog_win32.h"
 #include "ui/window_win32.h"
@@ -31,21 +31,10 @@ class InstallerDialog final : public ui::Window {
  public:
   InstallerDialog(HWND owner, ui::SkinData& skin, const std::string& name, const std::string& folder)
       : owner_(owner), skin_(skin) {
-    ClassSpec windowClass;
-    windowClass.name = id::kInstallerClass;
-    windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
-    CreateSpec spec;
-    spec.style = kStyle;
-    spec.exStyle = kExStyle;
-    spec.text = "Make installer";
-    spec.parent = owner;
-    spec.x = spec.y = 0;
-    spec.width = spec.height = 100;
-    Create(windowClass, spec);
-    controls_ = std::make_unique<ControlLayout>(ui::WindowDpi(Handle()));
-    Resize();
+    CreateOnButtonFace(id::kInstallerClass, kStyle, kExStyle, "Make installer", owner);
+    controls_ = ui::ControlLayout::ForWindow(Handle(), kWidth, kHeight, kStyle, kExStyle);
     const HWND w = Handle();
-    ControlLayout& c = *controls_;
+    ui::ControlLayout& c = *controls_;
     c.Add(w, "STATIC", "&Name of the screensaver, as the PC will list it:", SS_LEFT, {12, 12, 416, 16}, id::NameLabel,
           kText);
     name_ = c.Add(w, "EDIT", name, ES_AUTOHSCROLL | WS_TABSTOP, {12, 30, 416, 22}, id::Name, kText, {},
@@ -78,32 +67,14 @@ class InstallerDialog final : public ui::Window {
     ShowWindow(Handle(), SW_SHOW);
     SetFocus(name_);
     SendMessageA(name_, EM_SETSEL, 0, -1);
-    MSG msg;
-    bool quit = false;
-    while (!done_) {
-      const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-      if (got == 0) {
-        quit = true;
-        break;
-      }
-      if (got == -1) break;
-      if (IsDialogMessageA(Handle(), &msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    ui::RunModalLoop(Handle(), [this] { return done_; });
     EnableWindow(owner_, TRUE);
     ShowWindow(Handle(), SW_HIDE);
     SetActiveWindow(owner_);
-    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
     return choice_;
   }
 
  private:
-  void Resize() {
-    const SIZE size = controls_->Scale().WindowSizeFor(kWidth, kHeight, kStyle, kExStyle);
-    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-
   void Refuse(const std::string& text, HWND focus) {
     ui::MessageDlg(text, MessageKind::Error, MessageButtons::Ok, Handle());
     SetFocus(focus);
@@ -158,13 +129,10 @@ class InstallerDialog final : public ui::Window {
       case WM_CLOSE:
         done_ = true;
         return 0;
-      case ui::kDpiChangedMessage: {
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        controls_->ChangeDpi(HIWORD(wParam), 0, 0);
-        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      case ui::kDpiChangedMessage:
+        controls_->ChangeDpi(HIWORD(wParam));
+        ui::TakeSuggestedRect(Handle(), *reinterpret_cast<const RECT*>(lParam));
         return 0;
-      }
       default:
         if (skin_.HandleMessage(Handle(), message, wParam, lParam, result)) return result;
         break;
@@ -174,7 +142,7 @@ class InstallerDialog final : public ui::Window {
 
   HWND owner_;
   ui::SkinData& skin_;
-  std::unique_ptr<ControlLayout> controls_;
+  std::unique_ptr<ui::ControlLayout> controls_;
   HWND name_ = nullptr;
   HWND folder_ = nullptr;
   bool done_ = false;

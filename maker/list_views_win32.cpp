@@ -5,7 +5,7 @@
 
 #include "engine/transitions/effects.h"
 #include "maker/effect_names.h"
-#include "tools/common/picture_orientation.h"
+#include "pictures/picture_orientation.h"
 #include "ui/dpi_win32.h"
 
 namespace pavonix::maker {
@@ -50,10 +50,10 @@ HBITMAP Cell(const Bitmap& picture, PictureSize cell) {
   if (!picture.IsEmpty()) {
     // Fitted into the cell with a pixel to spare on every side.
     const PictureSize room{std::max(cell.width - 2, 1), std::max(cell.height - 2, 1)};
-    const PictureSize size = tools::FitWithin({picture.Width(), picture.Height()}, room);
+    const PictureSize size = pictures::FitWithin({picture.Width(), picture.Height()}, room);
     const Bitmap fitted = size.width == picture.Width() && size.height == picture.Height()
                               ? picture
-                              : tools::ScaleDown(picture, size);
+                              : pictures::ScaleDown(picture, size);
     const int x0 = (cell.width - fitted.Width()) / 2, y0 = (cell.height - fitted.Height()) / 2;
     for (int y = 0; y < fitted.Height(); ++y) {
       std::copy(fitted.Row(y), fitted.Row(y) + 3 * fitted.Width(),
@@ -194,7 +194,7 @@ void SlideListView::RefreshSlide(uint64_t id) {
 void SlideListView::PutImage(uint64_t id) {
   Thumb& thumb = thumbs_[id];
   const bool turn = upright_ && thumb.orientation != 1;
-  const HBITMAP cell = Cell(turn ? tools::Upright(thumb.stored, thumb.orientation) : thumb.stored, thumbnail_);
+  const HBITMAP cell = Cell(turn ? pictures::Upright(thumb.stored, thumb.orientation) : thumb.stored, thumbnail_);
   if (cell == nullptr) return;
   if (thumb.image >= 0) {
     ImageList_Replace(images_, thumb.image, cell, nullptr);

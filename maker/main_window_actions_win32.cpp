@@ -16,6 +16,7 @@
 #include "maker/installer_dialog_win32.h"
 #include "maker/main_window_win32.h"
 #include "maker/maker_ids.h"
+#include "shared/program_folder.h"
 #include "ui/message_dialog_win32.h"
 
 namespace pavonix::maker {
@@ -477,7 +478,7 @@ void MakerWindow::MakeInstallerClick() {
   const std::string installer = FindCompanion("corvessa.exe", kInstallerInTree);
   if (engine.empty() || installer.empty()) {
     Message(std::string(engine.empty() ? "pavonix.exe" : "corvessa.exe") + " is not beside the Maker (in " +
-                ProgramFolder() + "). It belongs in the same folder, as the zip holds them.",
+                RunningProgramFolder() + "). It belongs in the same folder, as the zip holds them.",
             MessageKind::Error);
     return;
   }
@@ -502,7 +503,7 @@ void MakerWindow::MakeInstallerClick() {
 void MakerWindow::FullScreenClick() {
   if (!ReadyToBuild()) return;
   if (FindCompanion("pavonix.exe", kEngineInTree).empty()) {
-    Message("pavonix.exe is not beside the Maker (in " + ProgramFolder() + "): the preview needs it.",
+    Message("pavonix.exe is not beside the Maker (in " + RunningProgramFolder() + "): the preview needs it.",
             MessageKind::Error);
     return;
   }

@@ -32,6 +32,7 @@ const ui::FontSpec kText{"Tahoma", 11, false};
 const ui::FontSpec kBold{"Tahoma", 11, true};
 const ui::FontSpec kTabs{"Verdana", 11, true};
 
+using ui::Anchors;
 constexpr Anchors kNone{};
 constexpr Anchors kMoveY{false, true, false, false};
 constexpr Anchors kMoveX{true, false, false, false};
@@ -48,49 +49,11 @@ constexpr ui::Rect96 kPage96{567, 29, 382, 560};
 
 }  // namespace
 
-// ---- Page -------------------------------------------------------------------------
-
-void Page::Create(HWND parent, int controlId, Handler handler) {
-  handler_ = std::move(handler);
-  ClassSpec windowClass;
-  windowClass.name = id::kPageClass;
-  windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
-  CreateSpec spec;
-  // A control parent: the keyboard's navigation walks into its controls.
-  // No WS_CLIPCHILDREN: group boxes paint only their frame and caption and
-  // leave their inside to the page.
-  spec.style = WS_CHILD;
-  spec.exStyle = WS_EX_CONTROLPARENT;
-  spec.parent = parent;
-  spec.x = spec.y = 0;
-  spec.width = spec.height = 10;
-  ui::Window::Create(windowClass, spec);
-  SetWindowLongPtrA(Handle(), GWLP_ID, controlId);
-}
-
-LRESULT Page::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (handler_ && handler_(Handle(), message, wParam, lParam, result)) return result;
-  return DefaultProc(message, wParam, lParam);
-}
-
 // ---- MakerWindow: building ----------------------------------------------------------
 
 MakerWindow::MakerWindow(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
-  ClassSpec windowClass;
-  windowClass.name = id::kMainClass;
-  windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
-  CreateSpec spec;
-  spec.style = kStyle;
-  spec.exStyle = kExStyle;
-  spec.text = "Pavonix Maker";
-  spec.x = spec.y = 0;
-  spec.width = spec.height = 100;
-  Create(windowClass, spec);
-
-  controls_ = std::make_unique<ControlLayout>(ui::WindowDpi(Handle()));
-  const SIZE size = controls_->Scale().WindowSizeFor(kBaseWidth, kBaseHeight, kStyle, kExStyle);
-  SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CreateOnButtonFace(id::kMainClass, kStyle, kExStyle, "Pavonix Maker");
+  controls_ = ui::ControlLayout::ForWindow(Handle(), kBaseWidth, kBaseHeight, kStyle, kExStyle);
   document_.Settings().thisPc = PrimaryScreenPixels();
   skin_.SetActive(true);
   CreateControls();
@@ -143,7 +106,7 @@ void MakerWindow::CreateControls() {
                                            ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   const HWND w = Handle();
-  ControlLayout& c = *controls_;
+  ui::ControlLayout& c = *controls_;
   SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(c.Scale().Font(kText)), FALSE);
   auto add = [&](HWND parent, const char* cls, const std::string& text, DWORD style, const ui::Rect96& r, int cid,
                  const ui::FontSpec& font, Anchors anchors, DWORD ex = 0) {
@@ -181,17 +144,14 @@ void MakerWindow::CreateControls() {
 
   const HWND tabs = add(w, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS | WS_GROUP, kTabs96, id::Pages, kTabs,
                         kMoveXGrowY);
-  TCITEMA item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = const_cast<char*>(" Show ");
-  TabCtrl_InsertItem(tabs, 0, &item);
-  item.pszText = const_cast<char*>(" Effects ");
-  TabCtrl_InsertItem(tabs, 1, &item);
+  ui::AddTabs(tabs, {" Show ", " Effects "});
   const auto handler = [this](HWND page, UINT m, WPARAM wp, LPARAM lp, LRESULT& r) {
     return PageMessage(page, m, wp, lp, r);
   };
-  showPage_.Create(w, id::ShowPage, handler);
-  effectsPage_.Create(w, id::EffectsPage, handler);
+  // Placed with the other controls.
+  const RECT unplaced{0, 0, 10, 10};
+  showPage_.Create(w, id::kPageClass, id::ShowPage, unplaced, handler);
+  effectsPage_.Create(w, id::kPageClass, id::EffectsPage, unplaced, handler);
   control_[id::ShowPage] = showPage_.Handle();
   control_[id::EffectsPage] = effectsPage_.Handle();
   c.Keep(showPage_.Handle(), kPage96, kMoveXGrowY);
@@ -225,7 +185,7 @@ void MakerWindow::CreateControls() {
 }
 
 void MakerWindow::CreateShowPage(HWND p) {
-  ControlLayout& c = *controls_;
+  ui::ControlLayout& c = *controls_;
   auto add = [&](const char* cls, const std::string& text, DWORD style, const ui::Rect96& r, int cid,
                  DWORD ex = 0) {
     const HWND control = c.Add(p, cls, text, style, r, cid, kText, kNone, ex);
@@ -283,7 +243,7 @@ void MakerWindow::CreateShowPage(HWND p) {
 }
 
 void MakerWindow::CreateEffectsPage(HWND p) {
-  ControlLayout& c = *controls_;
+  ui::ControlLayout& c = *controls_;
   const HWND list = c.Add(p, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_GROUP,
                           {8, 8, 368, 236}, id::EffectList, kText, kGrowY, WS_EX_CLIENTEDGE);
   control_[id::EffectList] = list;
@@ -301,9 +261,7 @@ void MakerWindow::CreateEffectsPage(HWND p) {
 }
 
 void MakerWindow::SelectPage(int index) {
-  TabCtrl_SetCurSel(Control(id::Pages), index);
-  ShowWindow(showPage_.Handle(), index == 0 ? SW_SHOW : SW_HIDE);
-  ShowWindow(effectsPage_.Handle(), index == 1 ? SW_SHOW : SW_HIDE);
+  ui::ShowTabPage(Control(id::Pages), {showPage_.Handle(), effectsPage_.Handle()}, index);
 }
 
 void MakerWindow::Arrange() {
@@ -323,8 +281,7 @@ void MakerWindow::DpiChanged(UINT dpi, const RECT& suggested) {
   slides_.ChangeDpi(dpi);
   tracks_.ChangeDpi(dpi);
   effects_.ChangeDpi(dpi);
-  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ui::TakeSuggestedRect(Handle(), suggested);
   preview_->Place(controls_->PlaceOf(preview_->Handle()));
   RestartWholeShow();
   RefreshPreviewPictures();
@@ -518,12 +475,7 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ACTIVATE:
       // The control that had the focus gets it back when the window does.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        const HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(Handle(), focus)) lastFocus_ = focus;
-      } else if (lastFocus_ != nullptr && IsWindow(lastFocus_)) {
-        SetFocus(lastFocus_);
-      }
+      focus_.Activated(Handle(), wParam);
       return 0;
     case WM_CLOSE:
       if (job_ && !job_->Ended()) {

@@ -14,35 +14,23 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <functional>
 #include <vector>
 
 #include "engine/package/std_file_access.h"
 #include "maker/build_job.h"
-#include "maker/control_layout_win32.h"
 #include "maker/list_views_win32.h"
 #include "maker/maker_document.h"
 #include "maker/maker_system_win32.h"
 #include "maker/music_preview_win32.h"
 #include "maker/picture_reader.h"
 #include "maker/preview_pane_win32.h"
+#include "ui/control_layout_win32.h"
 #include "ui/message_dialog.h"
 #include "ui/skin_win32.h"
+#include "ui/tab_page_win32.h"
 #include "ui/window_win32.h"
 
 namespace pavonix::maker {
-
-// A page of the tab control: a child window whose controls report to it, and
-// which hands every message to the main window.
-class Page final : public ui::Window {
- public:
-  using Handler = std::function<bool(HWND page, UINT, WPARAM, LPARAM, LRESULT&)>;
-  void Create(HWND parent, int controlId, Handler handler);
-
- private:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  Handler handler_;
-};
 
 class MakerWindow final : public ui::Window {
  public:
@@ -134,12 +122,12 @@ class MakerWindow final : public ui::Window {
   std::string lastPackage_;
   std::string suggestedName_;
 
-  std::unique_ptr<ControlLayout> controls_;
+  std::unique_ptr<ui::ControlLayout> controls_;
   ui::SkinData skin_;
   HACCEL accelerators_ = nullptr;
-  HWND lastFocus_ = nullptr;
-  Page showPage_;
-  Page effectsPage_;
+  ui::FocusMemory focus_;
+  ui::TabPage showPage_;
+  ui::TabPage effectsPage_;
   SlideListView slides_;
   TrackListView tracks_;
   EffectListView effects_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tools/common/picture_orientation.h"
+#include "pictures/picture_orientation.h"
 
 namespace pavonix::maker {
 namespace {
@@ -311,7 +311,7 @@ BuildPlan MakerDocument::Plan(const std::string& out) const {
 bool MakerDocument::LargerThanScreen(const Slide& slide) const {
   if (slide.state != ProbeState::Ready) return false;
   const bool turned = (settings_.upright || settings_.target != TargetScreen::Keep) &&
-                      tools::SwapsSides(slide.facts.orientation);
+                      pictures::SwapsSides(slide.facts.orientation);
   const PictureSize seen = turned ? PictureSize{slide.facts.size.height, slide.facts.size.width} : slide.facts.size;
   const PictureSize screen = TargetSize(settings_).value_or(settings_.thisPc);
   return seen.width > screen.width || seen.height > screen.height;

@@ -13,11 +13,11 @@
 
 #include "authoring/pack.h"
 #include "engine/package/mpf_format.h"
-#include "tools/common/area_scaler.h"
+#include "pictures/area_scaler.h"
 
 namespace pavonix::maker {
 
-using tools::PictureSize;
+using pictures::PictureSize;
 using Selection = std::vector<size_t>;
 
 // The screen the pictures are fitted to, in the order the window offers them.

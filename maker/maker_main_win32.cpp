@@ -32,19 +32,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!arguments.empty()) arguments.erase(arguments.begin());
     maker::MakerWindow window(std::move(arguments));
     window.Show();
-    MSG msg;
-    for (;;) {
-      const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-      if (got == 0) {
-        exitCode = static_cast<int>(msg.wParam);
-        break;
-      }
-      if (got == -1) break;
-      if (TranslateAcceleratorA(window.Handle(), window.Accelerators(), &msg)) continue;
-      if (IsWindow(window.Handle()) && IsDialogMessageA(window.Handle(), &msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    exitCode = ui::RunMessageLoop(window.Handle(), window.Accelerators());
   } catch (const std::exception& e) {
     ui::ShowErrorBox(e.what());
   } catch (...) {

@@ -6,35 +6,6 @@
 
 namespace pavonix::maker {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return {};
-  std::string folder(path, length);
-  const size_t slash = folder.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
-
-std::string FindCompanion(const char* file, const char* inTree) {
-  const std::string folder = ProgramFolder();
-  if (folder.empty()) return {};
-  auto exists = [](const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-  };
-  const std::string beside = authoring::InFolder(folder, file);
-  if (exists(beside)) return beside;
-  if (inTree != nullptr) {
-    std::string relative = inTree;
-    for (char& c : relative) {
-      if (c == '/') c = '\\';
-    }
-    const std::string built = authoring::InFolder(folder, relative);
-    if (exists(built)) return built;
-  }
-  return {};
-}
-
 bool IsFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -64,7 +35,7 @@ std::string FileDate(const std::string& path) {
   return text;
 }
 
-tools::PictureSize PrimaryScreenPixels() {
+pictures::PictureSize PrimaryScreenPixels() {
   DEVMODEA mode{};
   mode.dmSize = sizeof mode;
   if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmPelsWidth > 0 && mode.dmPelsHeight > 0) {

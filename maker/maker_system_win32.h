@@ -1,6 +1,6 @@
-// What the Maker asks of Windows besides its windows: where its companion
-// programs are, the files of a folder, a file's date, the primary screen's
-// size, and a work folder of its own.
+// What the Maker asks of Windows besides its windows: the files of a folder, a
+// file's date, the primary screen's size, and a work folder of its own.  Where
+// its companion programs are is shared/program_folder.h's.
 #pragma once
 
 #include <windows.h>
@@ -8,17 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/area_scaler.h"
+#include "pictures/area_scaler.h"
 
 namespace pavonix::maker {
-
-// The folder of the running program, without a separator at its end.
-std::string ProgramFolder();
-
-// pavonix.exe or corvessa.exe: beside the Maker (as in the zip), or where the
-// build tree puts it (inTree, relative to the Maker's folder; may be null).
-// Empty when it is in neither place.
-std::string FindCompanion(const char* file, const char* inTree);
 
 bool IsFolder(const std::string& path);
 // The names of the files (not folders) in a folder, as the file system lists them.
@@ -28,7 +20,7 @@ std::vector<std::string> FilesOfFolder(const std::string& folder);
 std::string FileDate(const std::string& path);
 
 // The primary monitor in physical pixels.
-tools::PictureSize PrimaryScreenPixels();
+pictures::PictureSize PrimaryScreenPixels();
 
 // A folder of the Maker's own under the user's temporary folder, for opened
 // packages and the full-screen preview; removed with its contents at the end.

@@ -10,11 +10,10 @@
 #include "authoring/file_work.h"
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
-#include "maker/exif_details.h"
-#include "tools/common/cli.h"
-#include "tools/common/exif_orientation.h"
-#include "tools/common/picture_orientation.h"
-#include "tools/common/png_io.h"
+#include "pictures/exif_details.h"
+#include "pictures/exif_orientation.h"
+#include "pictures/picture_orientation.h"
+#include "pictures/png_io.h"
 
 namespace pavonix::maker {
 namespace {
@@ -36,7 +35,7 @@ std::optional<std::vector<uint8_t>> ReadStart(FileAccess& files, const std::stri
 
 // Width and height from the frame header (SOFn), if the data reaches it.
 PictureSize JpegFrameSize(const std::vector<uint8_t>& data) {
-  for (const tools::JpegSegment& s : tools::MarkerSegments(data.data(), data.size())) {
+  for (const pictures::JpegSegment& s : pictures::MarkerSegments(data.data(), data.size())) {
     const bool frame = s.marker >= 0xC0 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 &&
                        s.marker != 0xCC;
     if (!frame || s.size < 5) continue;
@@ -47,7 +46,7 @@ PictureSize JpegFrameSize(const std::vector<uint8_t>& data) {
 }
 
 PictureSize PngSize(const std::vector<uint8_t>& data) {
-  if (!tools::LooksLikePng(data) || data.size() < 24) return {};
+  if (!pictures::LooksLikePng(data) || data.size() < 24) return {};
   auto u32 = [&](size_t at) {
     return static_cast<int32_t>((uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) |
                                 (uint32_t{data[at + 2]} << 8) | data[at + 3]);
@@ -57,8 +56,8 @@ PictureSize PngSize(const std::vector<uint8_t>& data) {
 
 Bitmap Fitted(const Bitmap& picture, PictureSize box) {
   const PictureSize size{picture.Width(), picture.Height()};
-  const PictureSize fitted = tools::FitWithin(size, box);
-  return fitted == size ? picture : tools::ScaleDown(picture, fitted);
+  const PictureSize fitted = pictures::FitWithin(size, box);
+  return fitted == size ? picture : pictures::ScaleDown(picture, fitted);
 }
 
 // The decoder's refusal in words; its own words where it has them.
@@ -80,8 +79,8 @@ void TakeFacts(const std::vector<uint8_t>& data, bool png, PictureReading& readi
     return;
   }
   reading.facts.size = JpegFrameSize(data);
-  reading.facts.orientation = tools::JpegOrientation(data.data(), data.size());
-  reading.facts.dateTaken = ReadExifDetails(data.data(), data.size()).dateTaken;
+  reading.facts.orientation = pictures::JpegOrientation(data.data(), data.size());
+  reading.facts.dateTaken = pictures::ReadExifDetails(data.data(), data.size()).dateTaken;
 }
 
 }  // namespace
@@ -103,7 +102,7 @@ PictureReading GlanceAtPicture(FileAccess& files, const std::string& path, Pictu
   const bool png = IsPng(path);
   TakeFacts(*data, png, reading);
   if (png) return reading;
-  const ExifDetails details = ReadExifDetails(data->data(), data->size());
+  const pictures::ExifDetails details = pictures::ReadExifDetails(data->data(), data->size());
   if (details.thumbnailSize == 0) return reading;
   try {
     Bitmap thumbnail;
@@ -139,7 +138,7 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
   TakeFacts(data, png, reading);
   try {
     if (png) {
-      const Bitmap picture = tools::ReadPng(data, path);
+      const Bitmap picture = pictures::ReadPng(data, path);
       reading.facts.size = {picture.Width(), picture.Height()};
       reading.thumbnail = Fitted(picture, box);
       return reading;
@@ -147,17 +146,15 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
     Bitmap decoded;
     JpegDecodeNotes notes;
     const PictureSize size = reading.facts.size;
-    DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, tools::FitWithin(size, box)), decoded, &notes);
+    DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, pictures::FitWithin(size, box)), decoded, &notes);
     reading.facts.size = {notes.width, notes.height};
     if (notes.endedEarly) {
       reading.problem = "the file is cut short: the end of the picture is missing";
       return reading;
     }
     reading.thumbnail = Fitted(decoded, box);
-  } catch (const cli::ToolError& e) {
-    // The PNG reader names the file first.
-    const std::string what = e.what(), prefix = path + ": ";
-    reading.problem = what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
+  } catch (const pictures::PictureError& e) {
+    reading.problem = e.Reason();
   } catch (const EJPEG& e) {
     reading.problem = JpegProblem(e);
   } catch (const EPavonixError& e) {
@@ -170,16 +167,16 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
 
 Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize box, bool upright) {
   const std::vector<uint8_t> data = authoring::ReadWholeFile(files, path);
-  if (IsPng(path)) return tools::ReadPng(data, path);
+  if (IsPng(path)) return pictures::ReadPng(data, path);
   PictureReading facts;
   TakeFacts(data, false, facts);
   // The box as the stored picture sees it.
-  const bool swap = upright && tools::SwapsSides(facts.facts.orientation);
+  const bool swap = upright && pictures::SwapsSides(facts.facts.orientation);
   const PictureSize storedBox = swap ? PictureSize{box.height, box.width} : box;
   Bitmap decoded;
   const PictureSize size = facts.facts.size;
-  DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, tools::FitWithin(size, storedBox)), decoded);
-  return upright && facts.facts.orientation != 1 ? tools::Upright(decoded, facts.facts.orientation) : decoded;
+  DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, pictures::FitWithin(size, storedBox)), decoded);
+  return upright && facts.facts.orientation != 1 ? pictures::Upright(decoded, facts.facts.orientation) : decoded;
 }
 
 }  // namespace pavonix::maker

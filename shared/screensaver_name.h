@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/package/path_rules.h"
+#include "paths/path_rules.h"
 
 namespace pavonix {
 

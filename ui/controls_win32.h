@@ -1,9 +1,10 @@
 // Child controls of a window, laid out in pixels at 96 DPI and scaled once.
 //
-// Both dialogs of the system (the engine's settings and the installer) give their
-// layouts as positions and sizes at 96 DPI.  A Layout turns them into pixels for
-// the window's DPI, so that at 150 % nothing is clipped or tiny, and creates each
-// control with its font.
+// The windows of every program (the engine's settings, the installer, the
+// Maker) give their layouts as positions and sizes at 96 DPI.  A Layout turns
+// them into pixels for the window's DPI, so that at 150 % nothing is clipped or
+// tiny, and creates each control with its font; a ControlLayout
+// (control_layout_win32.h) keeps them to place them again at another DPI.
 #pragma once
 
 #include <windows.h>

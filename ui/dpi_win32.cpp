@@ -44,6 +44,11 @@ void MakeProcessDpiAware() {
   if (setAware != nullptr) setAware();
 }
 
+void TakeSuggestedRect(HWND window, const RECT& suggested) {
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HFONT CreatePixelFont(const char* face, int pixelHeight96, UINT dpi, bool bold, bool underline) {
   LOGFONTA lf{};
   // A negative height asks for the character height, without the internal leading.

@@ -22,6 +22,9 @@ UINT SystemDpi();
 // system suggests for the window at that DPI.
 constexpr UINT kDpiChangedMessage = 0x02E0;
 
+// Moves and sizes a window to the rectangle WM_DPICHANGED suggests for it.
+void TakeSuggestedRect(HWND window, const RECT& suggested);
+
 // A length given at 96 DPI, at dpi: MulDiv(pixels, dpi, 96).
 inline int Scale(int pixels96, UINT dpi) { return MulDiv(pixels96, static_cast<int>(dpi), 96); }
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/package/path_rules.h"
+#include "paths/path_rules.h"
 
 namespace pavonix::ui {
 namespace {
@@ -84,6 +84,21 @@ void Window::Create(const ClassSpec& windowClass, const CreateSpec& spec) {
   if (hwnd == nullptr) RaiseLastError("Cannot create the window");
 }
 
+void Window::CreateOnButtonFace(const char* className, DWORD style, DWORD exStyle, const std::string& text,
+                                HWND owner) {
+  ClassSpec windowClass;
+  windowClass.name = className;
+  windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
+  CreateSpec spec;
+  spec.style = style;
+  spec.exStyle = exStyle;
+  spec.text = text;
+  spec.parent = owner;
+  spec.x = spec.y = 0;
+  spec.width = spec.height = 100;
+  Create(windowClass, spec);
+}
+
 LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefaultProc(message, wParam, lParam);
 }
@@ -122,15 +137,57 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
   return result;
 }
 
-int RunMessageLoop(HWND dialogWindow) {
+namespace {
+
+enum class Taken { Message, Quit, Failed };
+
+// Takes the thread's next message and hands it on: to window's shortcuts, then
+// its keyboard navigation, else to its own window.  msg holds WM_QUIT's code.
+Taken TakeMessage(HWND window, HACCEL accelerators, MSG& msg) {
+  const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+  if (got == 0) return Taken::Quit;
+  if (got == -1) return Taken::Failed;
+  if (window != nullptr && IsWindow(window)) {
+    if (accelerators != nullptr && TranslateAcceleratorA(window, accelerators, &msg)) return Taken::Message;
+    if (IsDialogMessageA(window, &msg)) return Taken::Message;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  return Taken::Message;
+}
+
+}  // namespace
+
+int RunMessageLoop(HWND window, HACCEL accelerators) {
   MSG msg;
   for (;;) {
-    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0) return static_cast<int>(msg.wParam);
-    if (got == -1) return 1;
-    if (dialogWindow != nullptr && IsWindow(dialogWindow) && IsDialogMessageA(dialogWindow, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    switch (TakeMessage(window, accelerators, msg)) {
+      case Taken::Message: break;
+      case Taken::Quit: return static_cast<int>(msg.wParam);
+      case Taken::Failed: return 1;
+    }
+  }
+}
+
+void RunModalLoop(HWND window, const std::function<bool()>& done) {
+  MSG msg;
+  while (!done()) {
+    switch (TakeMessage(window, nullptr, msg)) {
+      case Taken::Message: break;
+      case Taken::Quit: PostQuitMessage(static_cast<int>(msg.wParam)); return;
+      case Taken::Failed: return;
+    }
+  }
+}
+
+void FocusMemory::Activated(HWND window, WPARAM wParam, HWND fallback) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window, focus)) last_ = focus;
+  } else if (last_ != nullptr && IsWindow(last_)) {
+    SetFocus(last_);
+  } else if (fallback != nullptr) {
+    SetFocus(fallback);
   }
 }
 

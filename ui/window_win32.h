@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace pavonix::ui {
@@ -66,6 +67,10 @@ class Window {
   // Registers the class on first use and creates the window.  Raises an error
   // with the system's reason when the window cannot be made.
   void Create(const ClassSpec& windowClass, const CreateSpec& spec);
+  // A window of a class of its own on the system's button face, as dialogs
+  // are, at a first place and size that its layout then corrects.
+  void CreateOnButtonFace(const char* className, DWORD style, DWORD exStyle, const std::string& text,
+                          HWND owner = nullptr);
 
   // Every message of the window; a subclass dispatches the ones it handles to
   // its handlers and hands the rest to DefaultProc.
@@ -86,9 +91,27 @@ class Window {
 };
 
 // Runs the thread's message loop until WM_QUIT and returns its exit code.  When
-// dialogWindow is given, its keyboard navigation (Tab, arrows, mnemonics) works
-// through IsDialogMessage.
-int RunMessageLoop(HWND dialogWindow = nullptr);
+// window is given, its keyboard navigation (Tab, arrows, mnemonics) works
+// through IsDialogMessage, and the keyboard's shortcuts in accelerators (when
+// given) reach it as WM_COMMAND first.
+int RunMessageLoop(HWND window = nullptr, HACCEL accelerators = nullptr);
+
+// The message loop of a modal window: runs until done() answers true after a
+// message, or until WM_QUIT, which it posts again so that the thread's own loop
+// ends too.  window's keyboard navigation works as in RunMessageLoop.
+void RunModalLoop(HWND window, const std::function<bool()>& done);
+
+// Gives the focus back to the control that had it when a window was last
+// active, as dialogs do: a window hands each WM_ACTIVATE to Activated.
+class FocusMemory {
+ public:
+  // On deactivation remembers window's focused child; on activation gives the
+  // focus back to it, or to fallback (when given) if that control is gone.
+  void Activated(HWND window, WPARAM wParam, HWND fallback = nullptr);
+
+ private:
+  HWND last_ = nullptr;
+};
 
 // Reports a failed system call as an error with the system's own reason.
 [[noreturn]] void RaiseLastError(const std::string& what);

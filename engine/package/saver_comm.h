@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/graphics/bitmap.h"
 #include "engine/package/file_access.h"
 #include "engine/package/jpeg_decoder.h"
 #include "engine/package/mpf_format.h"
-#include "engine/package/path_rules.h"
-#include "engine/graphics/bitmap.h"
+#include "paths/path_rules.h"
 
 namespace pavonix {
 

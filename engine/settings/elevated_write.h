@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "engine/package/mpf_format.h"
-#include "engine/package/path_rules.h"
 #include "engine/package/saver_comm.h"
+#include "paths/path_rules.h"
 
 namespace pavonix {
 

@@ -16,10 +16,12 @@
 #include "engine/settings/saver_config_ids.h"
 #include "engine/settings/saver_config_shield_win32.h"
 #include "engine/version.h"
+#include "ui/control_layout_win32.h"
 #include "ui/controls_win32.h"
 #include "ui/dpi_win32.h"
 #include "ui/link_label_win32.h"
 #include "ui/skin_win32.h"
+#include "ui/tab_page_win32.h"
 #include "ui/window_win32.h"
 
 namespace pavonix {
@@ -45,61 +47,14 @@ const ui::FontSpec kTitle{"Trebuchet MS", 32, true};
 constexpr COLORREF kTitleColour = RGB(128, 128, 128);
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-
-// One page of the tab control.  Its controls report to it, and it hands every
-// message to the dialog.
-class TabSheet final : public ui::Window {
- public:
-  using Handler = std::function<bool(HWND sheet, UINT, WPARAM, LPARAM, LRESULT&)>;
-
-  void Create(HWND parent, const RECT& r, int controlId, Handler handler) {
-    handler_ = std::move(handler);
-    ClassSpec windowClass;
-    windowClass.name = "PavonixTabSheet";
-    windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
-    CreateSpec spec;
-    // A control parent: the dialog's keyboard navigation walks into its controls.
-    // No WS_CLIPCHILDREN: group boxes paint only their frame and caption and
-    // leave their inside to the page.
-    spec.style = WS_CHILD;
-    spec.exStyle = WS_EX_CONTROLPARENT;
-    spec.x = r.left;
-    spec.y = r.top;
-    spec.width = r.right - r.left;
-    spec.height = r.bottom - r.top;
-    spec.parent = parent;
-    ui::Window::Create(windowClass, spec);
-    SetWindowLongPtrA(Handle(), GWLP_ID, controlId);
-  }
-
- private:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    LRESULT result = 0;
-    if (handler_ && handler_(Handle(), message, wParam, lParam, result)) return result;
-    return DefaultProc(message, wParam, lParam);
-  }
-
-  Handler handler_;
-};
+constexpr char kSheetClass[] = "PavonixTabSheet";
 
 class SaverConfigWindow final : public ui::Window, private SaverConfigView {
  public:
   SaverConfigWindow() : rights_(*this), form_(*this, ProcessSaverComm(), EngineFilePath(), rights_) {
-    ClassSpec windowClass;
-    windowClass.name = id::kWindowClass;
-    windowClass.background = GetSysColorBrush(COLOR_BTNFACE);
-    CreateSpec spec;
-    spec.style = kStyle;
-    spec.exStyle = kExStyle;
-    spec.text = " Settings";
-    spec.x = spec.y = 0;
-    spec.width = spec.height = 100;
-    Create(windowClass, spec);
-
-    layout_ = std::make_unique<ui::Layout>(ui::WindowDpi(Handle()));
-    shieldIcon_.SetDpi(layout_->Dpi());
-    const SIZE size = layout_->WindowSizeFor(463, 351, kStyle, kExStyle);
-    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CreateOnButtonFace(id::kWindowClass, kStyle, kExStyle, " Settings");
+    controls_ = ui::ControlLayout::ForWindow(Handle(), 463, 351, kStyle, kExStyle);
+    shieldIcon_.SetDpi(controls_->Dpi());
     CreateControls();
     ui::CenterOnScreen(Handle());
     ready_ = true;
@@ -115,38 +70,17 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
 
  private:
   // ---- Building the dialog ----------------------------------------------------------
-  // Every control with its place and font at 96 DPI, so that a change of DPI
-  // lays the dialog out afresh from the same figures, however often it comes.
-  // What a control added to its size when it was created stays: spin arrows
-  // take a minimum width, an etched line its edges on both ends and exactly
-  // their height, at every DPI.
-  struct Placed {
-    HWND hwnd = nullptr;
-    ui::Rect96 rect;
-    ui::FontSpec font;
-    bool fitToText = false;
-    SIZE added{0, 0};
-    int fixedHeight = 0;  // the etched line's
-  };
-
+  // Every control keeps its place and font at 96 DPI in the layout, so that a
+  // change of DPI lays the dialog out afresh from the same figures.
   HWND Add(HWND parent, const char* cls, const std::string& text, DWORD style, const ui::Rect96& r, int controlId,
            const ui::FontSpec& font, DWORD exStyle = 0) {
-    const HWND control = layout_->AddControl(parent, cls, text, style, r, controlId, font, exStyle);
-    const RECT asked = layout_->ToPixels(r);
-    RECT made{};
-    GetWindowRect(control, &made);
-    const SIZE added{(made.right - made.left) - (asked.right - asked.left),
-                     (made.bottom - made.top) - (asked.bottom - asked.top)};
-    const bool etched = std::string(cls) == "STATIC" && (style & SS_TYPEMASK) == SS_ETCHEDHORZ;
-    placed_.push_back({control, r, font, false, added, etched ? static_cast<int>(made.bottom - made.top) : 0});
-    return control;
+    return controls_->Add(parent, cls, text, style, r, controlId, font, {}, exStyle);
   }
 
   // A label that takes the size of its text, as labels without a fixed size do.
   HWND AddAutoSized(HWND parent, const std::string& text, int x, int y, int controlId, const ui::FontSpec& font) {
     const HWND label = Add(parent, "STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, {x, y, 1, 1}, controlId, font);
-    placed_.back().fitToText = true;
-    FitToText(label);
+    controls_->FitToText(label);
     return label;
   }
 
@@ -154,42 +88,21 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   void AddLink(ui::LinkLabel& link, HWND parent, const std::string& text, int x, int y, int controlId,
                std::function<void()> onClick) {
     const ui::Rect96 r{x, y, 1, 1};
-    link.Create(*layout_, parent, text, r, controlId, kText, std::move(onClick));
+    link.Create(controls_->Scale(), parent, text, r, controlId, kText, std::move(onClick));
     ui::FontSpec font = kText;
     font.underline = true;  // as the link label makes it
-    placed_.push_back({link.Handle(), r, font, true});
-    FitToText(link.Handle());
-  }
-
-  // Sizes a label to its text, kept on the lines it was given.
-  void FitToText(HWND control) {
-    const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
-    SetWindowLongPtrA(control, GWL_STYLE, (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | SS_LEFTNOWORDWRAP);
-    char text[512] = {};
-    GetWindowTextA(control, text, sizeof text);
-    RECT extent{0, 0, 0, 0};
-    const HDC dc = GetDC(control);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
-    DrawTextA(dc, text, -1, &extent, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    SetWindowPos(control, nullptr, 0, 0, extent.right + (*layout_)(4), extent.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    controls_->Keep(link.Handle(), r, font);
+    controls_->FitToText(link.Handle());
   }
 
   void CreateControls() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     const HWND form = Handle();
-    SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(kFormFont)), FALSE);
+    SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Scale().Font(kFormFont)), FALSE);
 
     pcConfig_ = Add(form, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS, {11, 8, 441, 293}, id::PCConfig, kTabs);
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char*>(" Settings ");
-    TabCtrl_InsertItem(pcConfig_, 0, &item);
-    item.pszText = const_cast<char*>("   About   ");
-    TabCtrl_InsertItem(pcConfig_, 1, &item);
+    ui::AddTabs(pcConfig_, {" Settings ", "   About   "});
 
     // The pages cover the tab control's display area.  They lie above it, and
     // the tab control clips itself against them; in the keyboard's order it
@@ -199,8 +112,8 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     const auto handler = [this](HWND sheet, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
       return SheetMessage(sheet, m, w, l, r);
     };
-    tsSettings_.Create(form, page, id::TSSettings, handler);
-    tsAbout_.Create(form, page, id::TSAbout, handler);
+    tsSettings_.Create(form, kSheetClass, id::TSSettings, page, handler);
+    tsAbout_.Create(form, kSheetClass, id::TSAbout, page, handler);
     CreateSettingsPage(tsSettings_.Handle());
     CreateAboutPage(tsAbout_.Handle());
 
@@ -278,18 +191,8 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   // Every control goes to its place for the new DPI and takes the font made for
   // it; the dialog takes the rectangle the system suggests.
   void DpiChanged(UINT dpi, const RECT& suggested) {
-    // The old layout owns the fonts the controls still use: it goes only after
-    // each control has taken its new font.
-    const std::unique_ptr<ui::Layout> old = std::exchange(layout_, std::make_unique<ui::Layout>(dpi));
-    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(kFormFont)), FALSE);
-    for (const Placed& control : placed_) {
-      const RECT r = layout_->ToPixels(control.rect);
-      const int height = control.fixedHeight != 0 ? control.fixedHeight : r.bottom - r.top + control.added.cy;
-      SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left + control.added.cx, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(layout_->Font(control.font)), FALSE);
-      if (control.fitToText) FitToText(control.hwnd);
-    }
+    controls_->ChangeDpi(dpi);
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Scale().Font(kFormFont)), FALSE);
     // The tabs' height follows their font, and the pages follow the tabs.
     const RECT page = PageRect();
     for (const HWND sheet : {tsSettings_.Handle(), tsAbout_.Handle()}) {
@@ -297,8 +200,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
     shieldIcon_.SetDpi(dpi);
-    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ui::TakeSuggestedRect(Handle(), suggested);
     RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
 
@@ -355,11 +257,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   }
 
   // ---- Behaviour of the controls --------------------------------------------------------
-  void SelectPage(int index) {
-    TabCtrl_SetCurSel(pcConfig_, index);
-    ShowWindow(tsSettings_.Handle(), index == 0 ? SW_SHOW : SW_HIDE);
-    ShowWindow(tsAbout_.Handle(), index == 1 ? SW_SHOW : SW_HIDE);
-  }
+  void SelectPage(int index) { ui::ShowTabPage(pcConfig_, {tsSettings_.Handle(), tsAbout_.Handle()}, index); }
 
   // As the dialog manager expects of radio groups, only the checked button of
   // each pair is a tab stop; the arrow keys move within the pair.
@@ -505,12 +403,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
       }
       case WM_ACTIVATE:
         // The control that had the focus gets it back when the dialog does.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-          const HWND focus = GetFocus();
-          if (focus != nullptr && IsChild(Handle(), focus)) lastFocus_ = focus;
-        } else {
-          SetFocus(lastFocus_ != nullptr && IsWindow(lastFocus_) ? lastFocus_ : pcConfig_);
-        }
+        focus_.Activated(Handle(), wParam, pcConfig_);
         return 0;
       case WM_CLOSE:
         DestroyWindow(Handle());
@@ -527,16 +420,15 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
 
   ElevatedPackageWriter rights_;
   TSaverConfigForm form_;
-  std::unique_ptr<ui::Layout> layout_;
-  std::vector<Placed> placed_;
+  std::unique_ptr<ui::ControlLayout> controls_;
   ShieldIcon shieldIcon_;
   ui::SkinData skin_;
   bool ready_ = false;
   bool spinErrorShown_ = false;
-  HWND lastFocus_ = nullptr;
+  ui::FocusMemory focus_;
   HWND pcConfig_ = nullptr;
-  TabSheet tsSettings_;
-  TabSheet tsAbout_;
+  ui::TabPage tsSettings_;
+  ui::TabPage tsAbout_;
   HWND okBtn_ = nullptr;
   HWND cancelBtn_ = nullptr;
   HWND applyBtn_ = nullptr;

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/package/errors.h"
-#include "engine/package/path_rules.h"
 #include "engine/system/elevation.h"
+#include "paths/path_rules.h"
 #include "ui/message_dialog.h"
 
 namespace pavonix {

@@ -1,6 +1,6 @@
 #include "engine/windows/change_password_win32.h"
 
-#include "engine/windows/password.h"
+#include "engine/show/password.h"
 #include "engine/windows/password_win32.h"
 
 namespace pavonix {

@@ -1,6 +1,6 @@
 #include "engine/windows/full_screen_covers_win32.h"
 
-#include "engine/windows/full_screen.h"
+#include "engine/show/full_screen.h"
 #include "ui/window_win32.h"
 
 namespace pavonix {

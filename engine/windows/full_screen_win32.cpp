@@ -7,9 +7,9 @@
 
 #include "engine/package/errors.h"
 #include "engine/package/saver_comm.h"
+#include "engine/show/full_screen.h"
 #include "engine/system/os_version.h"
 #include "engine/transitions/slide_thread.h"
-#include "engine/windows/full_screen.h"
 #include "engine/windows/full_screen_covers_win32.h"
 #include "engine/windows/music_win32.h"
 #include "engine/windows/password_win32.h"

@@ -1,6 +1,6 @@
 #include "engine/windows/media_player_win32.h"
 
-#include "engine/windows/music.h"
+#include "engine/show/music.h"
 
 namespace pavonix {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "engine/windows/music_players.h"
+#include "engine/show/music_players.h"
 
 namespace pavonix {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/windows/mp3_decoder.h"
+#include "engine/show/mp3_decoder.h"
 #include "engine/windows/wave_out_win32.h"
 
 namespace pavonix {

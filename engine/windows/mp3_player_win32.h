@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/windows/music_players.h"
+#include "engine/show/music_players.h"
 
 namespace pavonix {
 

@@ -27,11 +27,11 @@
 #include <string>
 
 #include "engine/package/mpf_format.h"
+#include "engine/show/music.h"
+#include "engine/show/show_music.h"
 #include "engine/transitions/random.h"
 #include "engine/windows/media_player_win32.h"
 #include "engine/windows/mp3_player_win32.h"
-#include "engine/windows/music.h"
-#include "engine/windows/show_music.h"
 
 namespace pavonix {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/windows/password.h"
+#include "engine/show/password.h"
 
 namespace pavonix {
 

@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "engine/graphics/canvas.h"
-#include "engine/windows/frame_pacer.h"
+#include "engine/show/frame_pacer.h"
 #include "ui/handles_win32.h"
 
 namespace pavonix {

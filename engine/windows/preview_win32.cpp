@@ -5,8 +5,8 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/show/full_screen.h"
 #include "engine/transitions/slide_thread.h"
-#include "engine/windows/full_screen.h"
 #include "engine/windows/full_screen_win32.h"
 #include "engine/windows/slide_surface_win32.h"
 #include "ui/window_win32.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/graphics/canvas.h"
-#include "engine/windows/full_screen.h"
+#include "engine/show/full_screen.h"
 #include "engine/windows/presenter_win32.h"
 
 namespace pavonix {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/windows/mp3_decoder.h"
+#include "engine/show/mp3_decoder.h"
 
 namespace pavonix {
 

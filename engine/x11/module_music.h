@@ -14,9 +14,9 @@
 #include <string>
 
 #include "engine/package/mpf_format.h"
+#include "engine/show/music.h"
+#include "engine/show/show_music.h"
 #include "engine/transitions/random.h"
-#include "engine/windows/music.h"
-#include "engine/windows/show_music.h"
 #include "engine/x11/pcm_output.h"
 #include "engine/x11/players.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/package/std_file_access.h"
-#include "engine/windows/mp3_decoder.h"
-#include "engine/windows/music.h"
+#include "engine/show/mp3_decoder.h"
+#include "engine/show/music.h"
 #include "engine/x11/wav_reader.h"
 
 namespace pavonix::x11 {

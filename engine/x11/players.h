@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "engine/package/file_access.h"
-#include "engine/windows/music_players.h"
+#include "engine/show/music_players.h"
 #include "engine/x11/pcm_output.h"
 
 namespace pavonix::x11 {

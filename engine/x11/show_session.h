@@ -17,10 +17,10 @@
 
 #include "engine/graphics/canvas.h"
 #include "engine/package/mpf_format.h"
+#include "engine/show/full_screen.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/slide_clock.h"
 #include "engine/transitions/slide_thread.h"
-#include "engine/windows/full_screen.h"
 
 namespace pavonix::x11 {
 

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "engine/graphics/pixel_convert.h"
-#include "engine/windows/frame_pacer.h"
+#include "engine/show/frame_pacer.h"
 #include "engine/x11/x11_errors.h"
 
 namespace pavonix::x11 {

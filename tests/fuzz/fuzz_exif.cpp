@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/common/exif_orientation.h"
+#include "pictures/exif_orientation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace pavonix::tools;
+  using namespace pavonix::pictures;
   for (const JpegSegment& s : MarkerSegments(data, size)) {
     if (s.offset > size || s.size > size - s.offset) std::abort();
   }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/windows/mp3_decoder.h"
+#include "engine/show/mp3_decoder.h"
 
 namespace {
 

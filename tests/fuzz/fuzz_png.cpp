@@ -17,9 +17,8 @@
 
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
-#include "tools/common/cli.h"
-#include "tools/common/jpeg_encoder.h"
-#include "tools/common/png_io.h"
+#include "pictures/jpeg_encoder.h"
+#include "pictures/png_io.h"
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
@@ -79,20 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   largestAllocation = 0;
   watching = true;
   try {
-    picture = tools::ReadPng(bytes, "in.png");
-  } catch (const cli::ToolError& e) {
+    picture = pictures::ReadPng(bytes, "in.png");
+  } catch (const pictures::PictureError& e) {
     if (std::string(e.what()).rfind("in.png: ", 0) != 0) std::abort();
     read = false;
   }
   watching = false;
   if (largestAllocation > kSmallAllocation + kMostBytesPerPixel * kMostPixelsPerByte * size) std::abort();
   if (!read) return 0;
-  if (!tools::LooksLikePng(bytes) || picture.IsEmpty()) std::abort();
+  if (!pictures::LooksLikePng(bytes) || picture.IsEmpty()) std::abort();
   const uint64_t pixels = static_cast<uint64_t>(picture.Width()) * picture.Height();
   if (pixels > kMostPixelsPerByte * size) std::abort();
 
   if (pixels <= kMostPixelsToEncode) {
-    const std::vector<uint8_t> jpeg = tools::EncodeJpeg(picture, 90);
+    const std::vector<uint8_t> jpeg = pictures::EncodeJpeg(picture, 90);
     Bitmap slide;
     DecodeJpeg(jpeg.data(), jpeg.size(), slide);
     if (slide.Width() != picture.Width() || slide.Height() != picture.Height()) std::abort();

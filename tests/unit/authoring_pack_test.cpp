@@ -137,7 +137,7 @@ TEST_F(AuthoringPack, CancelAtAnyPointLeavesNothingAndTheOldFileStands) {
   // Cancelled before the work, while slides are written, and after the last.
   for (const size_t after : {0u, 1u, 5u, 12u}) {
     PackRequest r = Request(inputs, "show.mpf");
-    r.slides.fit = tools::PictureSize{320, 240};  // work on the threads
+    r.slides.fit = pictures::PictureSize{320, 240};  // work on the threads
     std::atomic<bool> cancel{after == 0};
     PackProgress progress;
     progress.cancelled = [&] { return cancel.load(); };

@@ -1,6 +1,7 @@
-// Reading pictures for the Maker's list: the Exif details cameras write, the
-// glance at a file's start, the full read that finds the pictures the show
-// could not show, and the scale the previews are decoded at.
+// Reading pictures for the Maker's list: the glance at a file's start, the
+// full read that finds the pictures the show could not show, and the scale the
+// previews are decoded at.  (The Exif details cameras write are read by the
+// pictures room: pictures_exif_details_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,74 +14,15 @@
 
 #include "engine/package/jpeg_decoder.h"
 #include "engine/package/memory_file_access.h"
-#include "maker/exif_details.h"
 #include "maker/picture_reading.h"
+#include "pictures/png_io.h"
 #include "tests/unit/maker_support.h"
 #include "tests/unit/test_support.h"
-#include "tools/common/png_io.h"
 
 namespace pavonix::maker {
 namespace {
 
 using test::Bytes;
-
-// Where the stored thumbnail's bytes lie inside the file.
-Bytes Slice(const Bytes& file, const ExifDetails& d) {
-  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(d.thumbnailOffset),
-               file.begin() + static_cast<std::ptrdiff_t>(d.thumbnailOffset + d.thumbnailSize));
-}
-
-TEST(ExifDetails, ReadsDatesAndTheStoredThumbnailInBothByteOrders) {
-  const Bytes thumbnail = test::PlainJpeg(32, 24, {0, 0, 255});
-  struct Case {
-    const char* label;
-    test::CameraExif exif;
-    std::string date;
-    bool hasThumbnail;
-  };
-  const Case cases[] = {
-      {"taken", {false, 1, "2020:01:01 00:00:00", "2019:07:04 09:30:15", thumbnail}, "2019:07:04 09:30:15", true},
-      {"taken, big-endian", {true, 6, "", "2019:07:04 09:30:15", thumbnail}, "2019:07:04 09:30:15", true},
-      {"changed only", {false, 0, "2020:01:01 00:00:00", "", {}}, "2020:01:01 00:00:00", false},
-      {"a camera without a clock", {false, 0, "0000:00:00 00:00:00", "", {}}, "", false},
-      {"not a date", {false, 0, "", "yesterday, noon", thumbnail}, "", true},
-      {"nothing", {true, 0, "", "", {}}, "", false},
-  };
-  for (const Case& c : cases) {
-    const Bytes file = test::CameraJpeg(64, 48, {1, 2, 3}, c.exif);
-    const ExifDetails d = ReadExifDetails(file.data(), file.size());
-    EXPECT_EQ(d.dateTaken, c.date) << c.label;
-    EXPECT_EQ(d.thumbnailSize != 0, c.hasThumbnail) << c.label;
-    if (c.hasThumbnail) {
-      EXPECT_EQ(Slice(file, d), thumbnail) << c.label;
-    }
-  }
-}
-
-TEST(ExifDetails, ReadsNothingFromBrokenDataAndNeverPastIt) {
-  test::CameraExif exif{false, 1, "2020:01:01 00:00:00", "2019:07:04 09:30:15",
-                        test::PlainJpeg(16, 16, {0, 0, 0})};
-  const Bytes whole = test::CameraJpeg(64, 48, {1, 2, 3}, exif);
-  // Every cut of the file: the sanitizers watch every read.
-  for (size_t size = 0; size < 700 && size < whole.size(); ++size) {
-    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-    const ExifDetails d = ReadExifDetails(cut.data(), cut.size());
-    if (d.thumbnailSize != 0) {
-      EXPECT_LE(d.thumbnailOffset + d.thumbnailSize, cut.size()) << size;
-    }
-  }
-  // Offsets that point anywhere: every byte of the Exif data set to 0xFF in turn.
-  const Bytes payload = test::CameraExifPayload(exif);
-  for (size_t i = 6; i < 120 && i < payload.size(); ++i) {
-    Bytes bent = whole;
-    // The payload starts after SOI, the APP1 marker and its length.
-    bent[4 + 2 + i] = 0xFF;
-    const ExifDetails d = ReadExifDetails(bent.data(), bent.size());
-    if (d.thumbnailSize != 0) {
-      EXPECT_LE(d.thumbnailOffset + d.thumbnailSize, bent.size()) << i;
-    }
-  }
-}
 
 class Pictures : public ::testing::Test {
  protected:
@@ -177,7 +119,7 @@ TEST_F(Pictures, TheFullReadMakesTheThumbnailFromThePicture) {
   Bitmap picture(50, 70);
   picture.Fill({1, 2, 3});
   test::TempDir dir;
-  tools::WritePng((dir / "p.png").string(), picture);
+  pictures::WritePng((dir / "p.png").string(), picture);
   Put("p.png", test::ReadFile(dir / "p.png"));
   const PictureReading png = ReadPicture(files_, "p.png", box_);
   EXPECT_EQ(png.problem, "");

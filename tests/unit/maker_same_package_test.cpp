@@ -12,9 +12,9 @@
 #include "authoring/pack.h"
 #include "engine/package/std_file_access.h"
 #include "maker/maker_document.h"
+#include "pictures/png_io.h"
 #include "tests/unit/maker_support.h"
 #include "tests/unit/tools_mpftool_support.h"
-#include "tools/common/png_io.h"
 
 namespace pavonix::maker {
 namespace {
@@ -34,7 +34,7 @@ class SamePackage : public test::MpfToolRun {
     Put("plain.jpg", test::PlainJpeg(640, 480, {10, 200, 10}));
     Bitmap flat(300, 200);
     flat.Fill({90, 90, 250});
-    tools::WritePng(Path("flat.png").string(), flat);
+    pictures::WritePng(Path("flat.png").string(), flat);
     Put("tune.mp3", Bytes{'I', 'D', '3', 1, 2, 3});
     Put("beep.wav", Bytes{'R', 'I', 'F', 'F', 9, 9});
     Put("broken.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 1});

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/windows/mp3_decoder.h"
+#include "engine/show/mp3_decoder.h"
 
 namespace pavonix {
 namespace {

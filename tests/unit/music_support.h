@@ -13,8 +13,8 @@
 
 #include "engine/package/memory_file_access.h"
 #include "engine/package/saver_comm.h"
+#include "engine/show/music.h"
 #include "engine/transitions/random.h"
-#include "engine/windows/music.h"
 
 namespace pavonix::test {
 

@@ -104,21 +104,6 @@ TEST(DecodeJpeg, OddSizesFillEveryPixel) {
   }
 }
 
-// Sets the height and width in the first SOF marker of a JPEG.
-Bytes WithDeclaredSize(Bytes jpeg, uint16_t width, uint16_t height) {
-  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-      jpeg[i + 5] = height >> 8;
-      jpeg[i + 6] = height & 0xFF;
-      jpeg[i + 7] = width >> 8;
-      jpeg[i + 8] = width & 0xFF;
-      return jpeg;
-    }
-  }
-  ADD_FAILURE() << "no SOF marker";
-  return jpeg;
-}
-
 TEST(DecodeJpeg, RefusalsRaiseAndLeaveTheBitmapAlone) {
   JpegPlan plan;
   plan.width = 64;
@@ -147,18 +132,18 @@ TEST(DecodeJpeg, RefusalsRaiseAndLeaveTheBitmapAlone) {
       {"empty payload", {}, {}, JERR_INPUT_EMPTY, ""},
       {"not a JPEG", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, {}, JERR_NO_SOI, ""},
       {"cut inside the header", Bytes(baseline.begin(), baseline.begin() + 30), {}, JERR_NO_IMAGE, ""},
-      {"declared 65500 x 65500", WithDeclaredSize(baseline, 65500, 65500), {}, JERR_IMAGE_TOO_BIG,
+      {"declared 65500 x 65500", test::WithDeclaredSize(baseline, 65500, 65500), {}, JERR_IMAGE_TOO_BIG,
        "JPEG image too large: 65500 x 65500 pixels"},
-      {"declared 20000 x 20000", WithDeclaredSize(progressive, 20000, 20000), {}, JERR_IMAGE_TOO_BIG,
+      {"declared 20000 x 20000", test::WithDeclaredSize(progressive, 20000, 20000), {}, JERR_IMAGE_TOO_BIG,
        "JPEG image too large: 20000 x 20000 pixels"},
       {"more scans than allowed", progressive, fewScans, JERR_BAD_PROGRESSION, "JPEG image has more than 3 scans"},
       {"whole-image buffers beyond the memory cap", tallProgressive, littleMemory, JERR_NO_BACKING_STORE,
        "JPEG image too large to decode: 64 x 256 pixels need more than 4096 bytes"},
-      {"2^28 pixels declared by a tiny progressive file", WithDeclaredSize(progressive, 16384, 16384), {},
+      {"2^28 pixels declared by a tiny progressive file", test::WithDeclaredSize(progressive, 16384, 16384), {},
        JERR_INPUT_EOF,
        "JPEG image too large for its data: 16384 x 16384 pixels in " + std::to_string(progressive.size()) +
            " bytes"},
-      {"64 megapixels declared by a tiny baseline file", WithDeclaredSize(baseline, 8000, 8000), {},
+      {"64 megapixels declared by a tiny baseline file", test::WithDeclaredSize(baseline, 8000, 8000), {},
        JERR_INPUT_EOF,
        "JPEG image too large for its data: 8000 x 8000 pixels in " + std::to_string(baseline.size()) + " bytes"},
   };

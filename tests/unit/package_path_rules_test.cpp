@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/package/path_rules.h"
+#include "paths/path_rules.h"
 
 namespace pavonix {
 namespace {

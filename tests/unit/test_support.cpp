@@ -1,5 +1,7 @@
 #include "tests/unit/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -59,6 +61,20 @@ std::string DescribeDifference(const Bitmap& expected, const Bitmap& actual) {
     out << "; differences within (" << box.Left << ", " << box.Top << ", " << box.Right << ", " << box.Bottom << ")";
   }
   return out.str();
+}
+
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = height >> 8;
+      jpeg[i + 6] = height & 0xFF;
+      jpeg[i + 7] = width >> 8;
+      jpeg[i + 8] = width & 0xFF;
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no SOF marker";
+  return jpeg;
 }
 
 }  // namespace pavonix::test

@@ -13,11 +13,11 @@
 
 #include "engine/package/mpf_format.h"
 #include "engine/version.h"
+#include "pictures/area_scaler.h"
+#include "pictures/picture_orientation.h"
 #include "tests/unit/package_support.h"
+#include "tests/unit/picture_support.h"
 #include "tests/unit/tools_mpftool_support.h"
-#include "tests/unit/tools_support.h"
-#include "tools/common/area_scaler.h"
-#include "tools/common/picture_orientation.h"
 
 namespace pavonix {
 namespace {
@@ -52,7 +52,7 @@ constexpr int kLoss = 12;
 Bytes Photo(int32_t w, int32_t h, int orientation = 0) {
   std::vector<std::pair<uint8_t, Bytes>> markers;
   if (orientation > 0) markers.push_back({0xE1, test::ExifPayload(orientation, orientation % 2 == 1)});
-  return test::JpegWith(test::Landmarks(w, h), markers);
+  return test::JpegOf(test::Landmarks(w, h), markers, 95);
 }
 
 TEST_F(MpfToolPictures, FitScalesOnlyLargerPicturesDown) {
@@ -67,10 +67,10 @@ TEST_F(MpfToolPictures, FitScalesOnlyLargerPicturesDown) {
   const std::vector<Bytes> slides = Slides("out.mpf");
   ASSERT_EQ(slides.size(), 3u);
   // 300x200 in 64x48: the width decides, 200 * 64 / 300 = 42.7 rows.
-  const Bitmap bigScaled = tools::ScaleDown(test::Decoded(big), {64, 43});
+  const Bitmap bigScaled = pictures::ScaleDown(test::Decoded(big), {64, 43});
   EXPECT_EQ(test::DescribeLooseDifference(bigScaled, test::Decoded(slides[0]), kLoss), "");
   EXPECT_EQ(slides[1], small) << "a picture that fits goes in unchanged";
-  const Bitmap tallScaled = tools::ScaleDown(test::Decoded(tall), {27, 48});
+  const Bitmap tallScaled = pictures::ScaleDown(test::Decoded(tall), {27, 48});
   EXPECT_EQ(test::DescribeLooseDifference(tallScaled, test::Decoded(slides[2]), kLoss), "");
 
   // Quality is the encoder's: lower gives fewer bytes, and the same gives the same bytes.
@@ -110,7 +110,7 @@ TEST_F(MpfToolPictures, UprightTurnsEveryOrientation) {
       continue;
     }
     EXPECT_EQ(test::StoredOrientation(slides[i]), 1) << label;
-    const Bitmap expected = tools::Upright(test::Decoded(inputs[i]), o);
+    const Bitmap expected = pictures::Upright(test::Decoded(inputs[i]), o);
     EXPECT_EQ(test::DescribeLooseDifference(expected, test::Decoded(slides[i]), kLoss), "") << label;
   }
 }
@@ -121,7 +121,7 @@ TEST_F(MpfToolPictures, FitTurnsFirstAndFitsTheUprightPicture) {
   ASSERT_EQ(Run({"pack", "out.mpf", "--fit", "80x80", "side.jpg"}).exit, 0);
   const Bytes slide = Slides("out.mpf").at(0);
   EXPECT_EQ(test::StoredOrientation(slide), 1);
-  const Bitmap expected = tools::ScaleDown(tools::Upright(test::Decoded(sideways), 6), {40, 80});
+  const Bitmap expected = pictures::ScaleDown(pictures::Upright(test::Decoded(sideways), 6), {40, 80});
   EXPECT_EQ(test::DescribeLooseDifference(expected, test::Decoded(slide), kLoss), "");
 }
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/windows/music_players.h"
+#include "engine/show/music_players.h"
 #include "engine/x11/module_music.h"
 #include "engine/x11/players.h"
 

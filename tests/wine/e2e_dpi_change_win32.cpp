@@ -136,8 +136,6 @@ void Screenshot(const std::string& name) {
   if (!dir.empty()) SaveBitmap(CaptureScreen(), dir + "\\" + name + ".bmp");
 }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
 TEST(DpiChange, TheSettingsDialogLaysItselfOutForTheNewDpi) {
   Folder folder("dpi settings");
   test::PackagePlan plan;

@@ -31,7 +31,6 @@ using namespace std::chrono_literals;
 using test::Bytes;
 namespace id = config_ids;
 
-const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 Bytes Package() {
   test::PackagePlan plan;
@@ -144,8 +143,6 @@ std::vector<DWORD> ChildrenOf(DWORD parent) {
   }
   return children;
 }
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string ScreenshotDir() { return ProgramFromEnvironment("E2E_SCREENSHOT_DIR"); }
 

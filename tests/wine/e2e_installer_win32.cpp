@@ -35,15 +35,9 @@ using namespace std::chrono_literals;
 using test::Bytes;
 
 // Window positions of another process are read in physical pixels.
-[[maybe_unused]] const bool kDpiAware = [] {
-  using SetAwareFn = BOOL(WINAPI*)();
-  const auto setAware = reinterpret_cast<SetAwareFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
-  return setAware != nullptr && setAware();
-}();
+[[maybe_unused]] const bool kDpiAware = MakeTestDpiAware();
 
 constexpr Color kOrange{0x20, 0x80, 0xF0};  // B, G, R
-const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::vector<std::string> kSuccessLog{
     "Installing Ocean Waves screensaver start!!!",
     "",
@@ -58,17 +52,6 @@ const std::vector<std::string> kSuccessLog{
     "Screensaver installation completed!!!",
     "",
 };
-
-int ExpectedDpi() {
-  const char* value = std::getenv("E2E_EXPECT_DPI");
-  return value != nullptr && *value != '\0' ? std::atoi(value) : 96;
-}
-
-std::string SystemFolder() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
 
 std::string Installed(const std::string& name) { return SystemFolder() + "\\" + name; }
 
@@ -160,19 +143,7 @@ struct ShippedFolder {
   }
 
   // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder.Path() + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = found.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return FolderNames(folder.Path()); }
 
   // Waits until the self-delete batch has removed the installer and itself.
   bool BatchDone() const {

@@ -22,28 +22,8 @@ namespace {
 namespace id = maker_ids;
 using test::Bytes;
 
-[[maybe_unused]] const bool kDpiAware = [] {
-  using SetAwareFn = BOOL(WINAPI*)();
-  const auto setAware = reinterpret_cast<SetAwareFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
-  return setAware != nullptr && setAware();
-}();
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+// Window positions of another process are read in physical pixels.
+[[maybe_unused]] const bool kDpiAware = MakeTestDpiAware();
 
 // A Linux command, run as Wine runs Linux programs.  (Wine does not hand the
 // program's exit code on: the caller checks the effect.)
@@ -177,7 +157,7 @@ TEST(MakerInputs, EveryBadInputIsToldAndChangesNothing) {
     package.resize(package.size() - 100);
     WriteFileBytes(broken, package);
   }
-  const std::vector<std::string> files = Names(work.Path());
+  const std::vector<std::string> files = FolderNames(work.Path());
   std::vector<Bytes> contents;
   for (const std::string& f : files) contents.push_back(ReadFileBytes(work / f));
 
@@ -238,7 +218,7 @@ TEST(MakerInputs, EveryBadInputIsToldAndChangesNothing) {
     PostMessageA(DescendantWithId(dialog, IDCANCEL), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog); }, 5s)) << c.label;
   }
-  EXPECT_EQ(Names(full), std::vector<std::string>{"mine.txt"});
+  EXPECT_EQ(FolderNames(full), std::vector<std::string>{"mine.txt"});
 
   // A disk that takes no new file, and one that is full.
   const std::string locked = work / "locked";
@@ -252,7 +232,7 @@ TEST(MakerInputs, EveryBadInputIsToldAndChangesNothing) {
     EXPECT_EQ(message.rfind("Error: The package was not saved:\r\n\r\n" + locked + "\\show.mpf: cannot create", 0), 0u)
         << message;
   }
-  EXPECT_TRUE(Names(locked).empty());
+  EXPECT_TRUE(FolderNames(locked).empty());
   const std::string small = work / "small";
   CreateDirectoryA(small.c_str(), nullptr);
   {
@@ -261,7 +241,7 @@ TEST(MakerInputs, EveryBadInputIsToldAndChangesNothing) {
       if (std::getenv("CI") != nullptr) FAIL() << "no small file system for the full disk (mount failed)";
       std::printf("[ SKIPPED ] the full disk: mount is not allowed here\n");
     } else {
-      const std::vector<std::string> before = Names(small);
+      const std::vector<std::string> before = FolderNames(small);
       // Pictures that fill more than the room left.
       maker.Click(id::SavePackage);
       ASSERT_TRUE(maker.AnswerFileDialog("Save package", small + "\\show.mpf"));
@@ -269,7 +249,7 @@ TEST(MakerInputs, EveryBadInputIsToldAndChangesNothing) {
       EXPECT_EQ(message, "Error: The package was not saved:\r\n\r\n" + small +
                              "\\show.mpf: cannot write the package (disk full?)")
           << message;
-      EXPECT_EQ(Names(small), before) << "no half-written file stays";
+      EXPECT_EQ(FolderNames(small), before) << "no half-written file stays";
     }
   }
 
@@ -317,7 +297,7 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
   ASSERT_NE(maker.window, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 12; }, 10s));
   ASSERT_TRUE(maker.WaitUntilRead());
-  const int dpi = MakerExpectedDpi();
+  const int dpi = ExpectedDpi();
   RECT client{};
   GetClientRect(maker.window, &client);
   EXPECT_EQ(client.right, MulDiv(960, dpi, 96));
@@ -376,7 +356,7 @@ TEST(MakerInputs, TheWindowFollowsAChangeOfDpiAndComesBackWhereItWas) {
   Maker maker(home, Quoted(photo));
   ASSERT_NE(maker.window, nullptr);
   ASSERT_TRUE(maker.WaitUntilRead());
-  const int dpi = MakerExpectedDpi();
+  const int dpi = ExpectedDpi();
   RECT client{};
   GetClientRect(maker.window, &client);
   const auto before = Places(maker.window);

@@ -9,11 +9,6 @@ namespace pavonix::e2e {
 
 namespace id = maker_ids;
 
-int MakerExpectedDpi() {
-  const char* dpi = std::getenv("E2E_EXPECT_DPI");
-  return dpi != nullptr && *dpi != '\0' ? std::atoi(dpi) : 96;
-}
-
 MakerHome::MakerHome() : folder_("maker home") {
   exe_ = folder_ / "pavonix-maker.exe";
   CopyFileOrFail(ProgramFromEnvironment("MAKER_EXE"), exe_);

@@ -18,9 +18,6 @@ namespace pavonix::e2e {
 
 using namespace std::chrono_literals;
 
-// The DPI the window is expected at: the prefix's, which the DPI run sets.
-int MakerExpectedDpi();
-
 // pavonix-maker.exe with pavonix.exe and corvessa.exe beside it, as in the zip.
 class MakerHome {
  public:

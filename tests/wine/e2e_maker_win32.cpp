@@ -23,9 +23,9 @@
 
 #include "installer/main_form_ids.h"
 #include "maker/maker_ids.h"
+#include "pictures/png_io.h"
 #include "tests/unit/maker_support.h"
 #include "tests/wine/e2e_maker_support_win32.h"
-#include "tools/common/png_io.h"
 
 namespace pavonix::e2e {
 namespace {
@@ -34,19 +34,11 @@ namespace id = maker_ids;
 using test::Bytes;
 
 // Window positions of another process are read in physical pixels.
-[[maybe_unused]] const bool kDpiAware = [] {
-  using SetAwareFn = BOOL(WINAPI*)();
-  const auto setAware = reinterpret_cast<SetAwareFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
-  return setAware != nullptr && setAware();
-}();
+[[maybe_unused]] const bool kDpiAware = MakeTestDpiAware();
 
 constexpr Color kOrange{0x20, 0x80, 0xF0};  // B, G, R
 constexpr Color kBlue{0xF0, 0x20, 0x10};
 constexpr Color kRed{0x10, 0x20, 0xF0};
-const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string Joined(const std::vector<std::string>& paths) {
   std::string line;
@@ -59,33 +51,13 @@ std::string Joined(const std::vector<std::string>& paths) {
 
 void Screenshot(const Bitmap& picture, const std::string& state) {
   const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
-  if (!dir.empty()) SaveBitmap(picture, dir + "\\maker-" + std::to_string(MakerExpectedDpi()) + "-" + state + ".bmp");
+  if (!dir.empty()) SaveBitmap(picture, dir + "\\maker-" + std::to_string(ExpectedDpi()) + "-" + state + ".bmp");
 }
 
 // Runs mpftool.exe and gives its exit code.
 int RunMpftool(const std::string& arguments) {
   Process tool(Quoted(ProgramFromEnvironment("MPFTOOL_EXE")) + " " + arguments);
   return tool.WaitExit(120s);
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string SystemFolder() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -108,7 +80,7 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   WriteFileBytes(upside, test::CameraJpeg(640, 480, {200, 60, 60}, turned));
   Bitmap drawing(500, 400);
   drawing.Fill({90, 200, 230});
-  tools::WritePng(png, drawing);
+  pictures::WritePng(png, drawing);
   const std::string track = work / "tune.mp3";
   CopyFileOrFail(ProgramFromEnvironment("TEST_DATA") + "\\music\\tone-22050-stereo-1s.mp3", track);
   const std::string beep = work / "beep.wav";
@@ -182,7 +154,7 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   EXPECT_EQ(maker.Status(), "Installer made in " + folder + ": 4 slides, 2 tracks.");
 
   // The package is what mpftool pack makes of the same files with the same options.
-  EXPECT_EQ(Names(folder), (std::vector<std::string>{"Install.txt", "corvessa.exe", "pavonix.exe", "pavonix.mpf",
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"Install.txt", "corvessa.exe", "pavonix.exe", "pavonix.mpf",
                                                      "setup.inf"}));
   std::string mask(126, '1');
   mask[1] = mask[117] = '0';
@@ -553,9 +525,9 @@ TEST(Maker, CancelDuringABuildOf200PhotosLeavesNothingBehind) {
     Sleep(100);
     ASSERT_EQ(maker.Status(), "Cancelled: nothing was written.") << "after " << (i + 1) * 100 << " ms";
   }
-  EXPECT_TRUE(Names(target).empty()) << "the chosen folder stays empty";
-  EXPECT_EQ(Names(work.Path()), (std::vector<std::string>{"empty", "photos"})) << "no temporary file or folder stays";
-  EXPECT_EQ(Names(photos).size(), 200u);
+  EXPECT_TRUE(FolderNames(target).empty()) << "the chosen folder stays empty";
+  EXPECT_EQ(FolderNames(work.Path()), (std::vector<std::string>{"empty", "photos"})) << "no temporary file or folder stays";
+  EXPECT_EQ(FolderNames(photos).size(), 200u);
   EXPECT_FALSE(IsWindowVisible(maker.Control(id::CancelBuild)));
   EXPECT_TRUE(maker.Enabled(id::MakeInstaller));
   maker.Close();

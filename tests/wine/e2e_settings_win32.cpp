@@ -37,12 +37,6 @@ Bytes SettingsPackage() {
   return test::MakePackage(plan);
 }
 
-// The DPI the dialog is expected at: the prefix's, which the DPI run sets.
-int ExpectedDpi() {
-  const char* dpi = std::getenv("E2E_EXPECT_DPI");
-  return dpi != nullptr ? std::atoi(dpi) : 96;
-}
-
 struct SettingsDialog {
   explicit SettingsDialog(const Saver& saver, const std::string& arguments = "/c")
       : process("\"" + saver.scr + "\" " + arguments) {

@@ -1,5 +1,6 @@
 #include "tests/wine/e2e_support_win32.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,40 @@ std::string ProgramFromEnvironment(const char* variable) {
     path = "Z:" + path;
   }
   return path;
+}
+
+bool MakeTestDpiAware() {
+  using SetAwareFn = BOOL(WINAPI*)();
+  const auto setAware = reinterpret_cast<SetAwareFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
+  return setAware != nullptr && setAware();
+}
+
+int ExpectedDpi() {
+  const char* dpi = std::getenv("E2E_EXPECT_DPI");
+  return dpi != nullptr && *dpi != '\0' ? std::atoi(dpi) : 96;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string SystemFolder() {
+  char buffer[MAX_PATH] = {};
+  GetSystemDirectoryA(buffer, MAX_PATH);
+  return buffer;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 namespace {

@@ -23,6 +23,27 @@ namespace pavonix::e2e {
 // Windows paths pass unchanged.  Empty when the variable is not set.
 std::string ProgramFromEnvironment(const char* variable);
 
+// Declares the test process DPI aware (SetProcessDPIAware, looked up at run
+// time), so that the places of another process's windows are read in physical
+// pixels; true when the system took it.  A test calls it while it starts.
+bool MakeTestDpiAware();
+
+// The DPI the programs under test are expected at: the prefix's, which the runs
+// at another DPI set in E2E_EXPECT_DPI (96 without it).
+int ExpectedDpi();
+
+// The key under HKEY_LOCAL_MACHINE that holds the uninstall entries.
+inline const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The path in double quotes, for a command line.
+std::string Quoted(const std::string& path);
+
+// The system folder, as GetSystemDirectoryA names it to this process.
+std::string SystemFolder();
+
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+
 // A fresh folder under the Windows temporary folder, removed with its contents
 // when the object goes.
 class Folder {

@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 test::Bytes SmallPackage() {
   test::PackagePlan plan;

@@ -9,7 +9,7 @@ add_executable(e2e_maker ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_inputs_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_support_win32.cpp
                ${PROJECT_SOURCE_DIR}/tests/unit/maker_support.cpp)
-target_link_libraries(e2e_maker PRIVATE pavonix_e2e_support pavonix_tools_common comctl32 psapi)
+target_link_libraries(e2e_maker PRIVATE pavonix_e2e_support pavonix_picture_test_support comctl32 psapi)
 add_dependencies(e2e_maker pavonix-maker pavonix corvessa mpftool system_launcher)
 set(maker_shots ${CMAKE_CURRENT_BINARY_DIR}/maker-shots)
 file(MAKE_DIRECTORY ${maker_shots})

@@ -87,16 +87,4 @@ bool StdoutIsTerminal() {
 #endif
 }
 
-bool HasExtension(std::string_view name, std::string_view extension) {
-  if (name.size() < extension.size()) return false;
-  const std::string_view tail = name.substr(name.size() - extension.size());
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char a = tail[i], b = extension[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 }  // namespace pavonix::cli

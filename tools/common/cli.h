@@ -45,7 +45,4 @@ std::string OptionValue(const std::vector<std::string>& args, size_t& i);
 // True when standard output is a terminal (not a file or a pipe).
 bool StdoutIsTerminal();
 
-// True when the name ends with the extension, compared without regard to ASCII case.
-bool HasExtension(std::string_view name, std::string_view extension);
-
 }  // namespace pavonix::cli

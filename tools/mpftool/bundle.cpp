@@ -9,9 +9,9 @@
 #include "authoring/installer_folder.h"
 #include "authoring/package_report.h"
 #include "engine/package/std_file_access.h"
+#include "shared/program_folder.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
-#include "tools/mpftool/program_path.h"
 
 namespace pavonix::mpftool {
 namespace {
@@ -80,10 +80,9 @@ std::string Locate(const std::string& given, const char* file, const char* optio
     if (!files.Exists(given)) throw cli::ToolError(given + ": no such file (given with " + option + ")");
     return given;
   }
+  const std::string found = FindCompanion(file, inTree);
+  if (!found.empty()) return found;
   const std::string folder = RunningProgramFolder();
-  const std::string beside = InFolder(folder, file);
-  if (!folder.empty() && files.Exists(beside)) return beside;
-  if (inTree && !folder.empty() && files.Exists(InFolder(folder, inTree))) return InFolder(folder, inTree);
   throw cli::ToolError(std::string(file) + ": not found beside mpftool (in " + (folder.empty() ? "?" : folder) +
                        "); name it with " + option);
 }

@@ -8,8 +8,8 @@
 
 #include "authoring/pack.h"
 #include "engine/package/std_file_access.h"
+#include "pictures/picture_orientation.h"
 #include "tools/common/cli.h"
-#include "tools/common/picture_orientation.h"
 #include "tools/mpftool/commands.h"
 
 namespace pavonix::mpftool {
@@ -42,7 +42,7 @@ constexpr const char* kHelp =
     "                        (default 90)\n";
 
 // Pictures larger than this show only their middle even on a 4K screen.
-constexpr tools::PictureSize kLargeScreen{3840, 2160};
+constexpr pictures::PictureSize kLargeScreen{3840, 2160};
 
 using authoring::InputOutcome;
 using authoring::SlideOptions;
@@ -54,7 +54,7 @@ struct Options {
   SlideOptions slides;
 };
 
-tools::PictureSize ParseBox(const std::string& text) {
+pictures::PictureSize ParseBox(const std::string& text) {
   const size_t x = text.find_first_of("xX");
   if (x == std::string::npos) throw cli::UsageError("--fit: '" + text + "' is not WxH, for example 1920x1080");
   const auto w = cli::ParseInteger("--fit width", std::string_view(text).substr(0, x), 1, 65535);
@@ -161,7 +161,7 @@ Tally Count(const Options& o, const authoring::PackResult& result) {
   for (const authoring::InputResult& r : result.inputs) {
     if (r.kind == authoring::InputKind::Sound) continue;
     // As the show will see it: turned only when asked to.
-    const bool turned = o.slides.upright && tools::SwapsSides(r.orientation);
+    const bool turned = o.slides.upright && pictures::SwapsSides(r.orientation);
     const int32_t w = turned ? r.size.height : r.size.width;
     const int32_t h = turned ? r.size.width : r.size.height;
     tally.large += w > kLargeScreen.width || h > kLargeScreen.height;

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "engine/transitions/effects.h"
-#include "tools/common/bitmap_font.h"
+#include "pictures/bitmap_font.h"
+#include "pictures/png_io.h"
 #include "tools/common/cli.h"
-#include "tools/common/png_io.h"
 
 namespace pavonix::tools {
 namespace {
@@ -37,11 +37,13 @@ struct SheetLayout {
 
 SheetLayout LayoutFor(const RenderSettings& s) {
   const int32_t count = static_cast<int32_t>(std::size(kShownFrames));
-  const int32_t framesTop = kPad + TextHeight(kTitleScale) + kPad;
+  const int32_t framesTop = kPad + pictures::TextHeight(kTitleScale) + kPad;
   int32_t titleWidth = 0;
-  for (const EffectInfo& e : AllEffects()) titleWidth = std::max(titleWidth, TextWidth(EffectLabel(e.number), kTitleScale));
+  for (const EffectInfo& e : AllEffects()) {
+    titleWidth = std::max(titleWidth, pictures::TextWidth(EffectLabel(e.number), kTitleScale));
+  }
   const int32_t width = std::max(2 * kPad + count * s.width + (count - 1) * kGap, 2 * kPad + titleWidth);
-  const int32_t height = framesTop + s.height + 4 + TextHeight(kCaptionScale) + kPad;
+  const int32_t height = framesTop + s.height + 4 + pictures::TextHeight(kCaptionScale) + kPad;
   return {width, height, framesTop};
 }
 
@@ -49,7 +51,7 @@ Bitmap MakeSheet(int32_t effect, const SlidePair& slides, const RenderSettings& 
   const SheetLayout layout = LayoutFor(s);
   Bitmap sheet(layout.width, layout.height);
   sheet.Fill(kBackground);
-  DrawText(sheet, kPad, kPad, EffectLabel(effect), kTitle, kTitleScale);
+  pictures::DrawText(sheet, kPad, kPad, EffectLabel(effect), kTitle, kTitleScale);
 
   size_t next = 0;
   RenderFrames(effect, slides, s, [&](int32_t frame, const Bitmap& canvas) {
@@ -62,7 +64,7 @@ Bitmap MakeSheet(int32_t effect, const SlidePair& slides, const RenderSettings& 
       std::copy_n(canvas.Row(y), 3 * static_cast<size_t>(s.width), sheet.Row(top + y) + 3 * static_cast<size_t>(left));
     }
     const std::string caption = "frame " + std::to_string(frame) + ", p = " + std::to_string(5 * frame);
-    DrawText(sheet, left, top + s.height + 4, caption, kCaption, kCaptionScale);
+    pictures::DrawText(sheet, left, top + s.height + 4, caption, kCaption, kCaptionScale);
     ++next;
   });
   return sheet;
@@ -128,7 +130,7 @@ std::string EffectLabel(int32_t effect) {
 void WriteGallery(const std::string& dir, const SlidePair& slides, const RenderSettings& settings,
                   const std::string& fromName, const std::string& toName) {
   for (const EffectInfo& e : AllEffects()) {
-    WritePng(dir + "/" + SheetName(e.number), MakeSheet(e.number, slides, settings));
+    pictures::WritePng(dir + "/" + SheetName(e.number), MakeSheet(e.number, slides, settings));
   }
   WriteIndex(dir, settings, fromName, toName);
 }

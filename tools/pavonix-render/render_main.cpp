@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/transitions/effects.h"
+#include "pictures/picture_file.h"
+#include "pictures/png_io.h"
 #include "tools/common/cli.h"
-#include "tools/common/picture_file.h"
-#include "tools/common/png_io.h"
 #include "tools/pavonix-render/effect_frames.h"
 #include "tools/pavonix-render/gallery.h"
 
@@ -115,8 +115,8 @@ int Main(std::vector<std::string>& args) {
   settings.fit = o.fit;
   settings.seed = o.seed;
 
-  const Bitmap fromPicture = LoadPicture(o.from);
-  const Bitmap toPicture = LoadPicture(o.to);
+  const Bitmap fromPicture = pictures::LoadPicture(o.from);
+  const Bitmap toPicture = pictures::LoadPicture(o.to);
   const SlidePair slides = ComposePair(fromPicture, toPicture, settings);
 
   if (o.gallery) {
@@ -129,7 +129,7 @@ int Main(std::vector<std::string>& args) {
   RenderFrames(*o.effect, slides, settings, [&](int32_t frame, const Bitmap& canvas) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%02d.png", frame);
-    WritePng(o.out + name, canvas);
+    pictures::WritePng(o.out + name, canvas);
   });
   return cli::kExitOk;
 }

@@ -1,0 +1,27 @@
+// What a photo's Exif data says besides its orientation: when it was taken,
+// for sorting, and where the small thumbnail that cameras and phones store
+// lies, for showing a long list at once (the Maker's list).  Every offset is checked against
+// the bytes at hand: the data comes from any file a user drops in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pavonix::pictures {
+
+struct ExifDetails {
+  // "YYYY:MM:DD HH:MM:SS": the time the photo was taken (DateTimeOriginal),
+  // or the time it was last changed (DateTime); empty when neither is there or
+  // it is not of that form.
+  std::string dateTaken;
+  // The stored JPEG thumbnail within the file, when there is one (size 0 when not).
+  size_t thumbnailOffset = 0;
+  size_t thumbnailSize = 0;
+};
+
+// The details of a JPEG file's first Exif segment; data may be only the start
+// of the file, as long as it holds the segment.
+ExifDetails ReadExifDetails(const uint8_t* data, size_t size);
+
+}  // namespace pavonix::pictures
