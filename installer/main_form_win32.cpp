@@ -26,7 +26,8 @@ constexpr ui::FontSpec kLinkFont{"Tahoma", 13, true, true};
 
 }  // namespace
 
-MainFormWindow::MainFormWindow(InstallerSystem& system, HWND owner) : form_(system, *this) {
+MainFormWindow::MainFormWindow(InstallerSystem& system, HWND owner, std::optional<InstallKind> kind)
+    : form_(system, *this) {
   const ui::Layout systemLayout(ui::SystemDpi());
   const SIZE size = systemLayout.WindowSizeFor(kClientWidth96, kClientHeight96, kStyle, 0);
   ClassSpec windowClass;
@@ -52,7 +53,7 @@ MainFormWindow::MainFormWindow(InstallerSystem& system, HWND owner) : form_(syst
                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   CreateControls();
   ui::CenterOnScreen(Handle());
-  form_.FormCreate();
+  form_.FormCreate(kind);
 }
 
 void MainFormWindow::Show() {
@@ -248,6 +249,10 @@ int MainFormWindow::Progress() {
 
 void MainFormWindow::SetProgress(int position) {
   SendMessageA(Control(CORVESSA_ID_PROGRESS_SETUP), PBM_SETPOS, static_cast<WPARAM>(std::clamp(position, 0, 100)), 0);
+}
+
+void MainFormWindow::ShowInstallKind(InstallKind, bool) {
+  // The choice comes to the window with its controls.
 }
 
 void MainFormWindow::SetCloseTimer(bool enabled) {

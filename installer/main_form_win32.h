@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "ui/controls_win32.h"
 #include "ui/handles_win32.h"
@@ -23,8 +24,9 @@ namespace pavonix {
 class MainFormWindow final : public ui::Window, private InstallerView {
  public:
   // Creates the window and its controls out of sight, owned by owner, and runs
-  // FormCreate; Show shows it.  Raises what FormCreate raises.
-  MainFormWindow(InstallerSystem& system, HWND owner);
+  // FormCreate with the kind of install the command line chose; Show shows it.
+  // Raises what FormCreate raises.
+  MainFormWindow(InstallerSystem& system, HWND owner, std::optional<InstallKind> kind = std::nullopt);
   void Show();
 
  private:
@@ -55,6 +57,7 @@ class MainFormWindow final : public ui::Window, private InstallerView {
   int Progress() override;
   void SetProgress(int position) override;
   void SetCloseTimer(bool enabled) override;
+  void ShowInstallKind(InstallKind kind, bool shield) override;
   void Close() override { ui::Window::Close(); }
 
   TMainForm form_;
