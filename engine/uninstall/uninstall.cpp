@@ -59,9 +59,15 @@ void DeleteUninstallEntry(UninstallRegistry& registry, const std::string& engine
 }
 
 void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageStem, const LeadBytes& lead,
-                            const std::vector<std::string>& emptyFolders) {
+                            const std::vector<std::string>& emptyFolders, const std::string& batchFolder) {
   files.RemoveFile(packageStem + ".mpf");
-  files.StartDeleteBatch(packageStem + ".scr", std::string(FolderPart(packageStem, lead)) + kBatchName, emptyFolders);
+  // A batch outside the screensaver's folder is named after the screensaver:
+  // the user's temporary folder is shared with everything else.
+  const std::string batch =
+      batchFolder.empty()
+          ? std::string(FolderPart(packageStem, lead)) + kBatchName
+          : IncludeTrailingBackslash(batchFolder, lead) + "TimeDel " + EngineBaseName(packageStem + ".scr", lead) + ".bat";
+  files.StartDeleteBatch(packageStem + ".scr", batch, emptyFolders);
 }
 
 bool RemovalNeedsElevation(const std::string& enginePath, UninstallServices& services) {
@@ -124,10 +130,12 @@ int RunUninstall(const std::string& enginePath, UninstallServices& services, Uni
   }
   services.files.RemoveStartMenuShortcuts(baseName);
   // The per-user folder goes once the batch has taken the engine, and the
-  // folder of all per-user installs with its last one.
+  // folder of all per-user installs with its last one.  The batch lies in the
+  // user's temporary folder, so that it is not itself in the folder it removes.
   RemoveScreensaverFiles(services.files, stem, services.lead,
                          {ExcludeTrailingBackslash(FolderPart(stem, services.lead), services.lead),
-                          PerUserInstallsFolder(localAppData, services.lead)});
+                          PerUserInstallsFolder(localAppData, services.lead)},
+                         services.files.TemporaryFolder());
   return kExitOk;
 }
 

@@ -76,8 +76,10 @@ class UninstallFiles {
   // after itself when they are empty.
   virtual void StartDeleteBatch(const std::string& target, const std::string& batchPath,
                                 const std::vector<std::string>& emptyFolders) = 0;
-  // The user's local application data folder; empty when the system cannot say.
+  // The user's local application data folder, and the user's temporary
+  // folder; empty when the system cannot say.
   virtual std::string LocalAppDataFolder() = 0;
+  virtual std::string TemporaryFolder() = 0;
   // The Start-menu folder of a per-user install of the name, and its shortcuts.
   virtual void RemoveStartMenuShortcuts(const std::string& name) = 0;
 };
@@ -128,9 +130,10 @@ bool UninstallEntryExists(UninstallRegistry& registry, const std::string& keyPat
 // there.  Failures are not reported.
 void DeleteUninstallEntry(UninstallRegistry& registry, const std::string& engineBaseName);
 // Deletes the package at once and leaves the screensaver file to the batch,
-// which then removes emptyFolders where they are empty.
+// which then removes emptyFolders where they are empty.  The batch lies in
+// batchFolder, by default the screensaver's own.
 void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageStem, const LeadBytes& lead,
-                            const std::vector<std::string>& emptyFolders = {});
+                            const std::vector<std::string>& emptyFolders = {}, const std::string& batchFolder = {});
 
 // Whether removing the screensaver needs rights this process does not have: the
 // entry, the package or the folder refuses it.  Never on a system without User

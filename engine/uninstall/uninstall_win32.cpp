@@ -83,6 +83,11 @@ class Win32UninstallFiles final : public UninstallFiles {
     pavonix::StartDeleteBatch(target, batchPath, emptyFolders);
   }
   std::string LocalAppDataFolder() override { return pavonix::LocalAppDataFolder(); }
+  std::string TemporaryFolder() override {
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+  }
   void RemoveStartMenuShortcuts(const std::string& name) override { pavonix::RemoveStartMenuShortcuts(name); }
 };
 

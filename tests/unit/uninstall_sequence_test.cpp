@@ -72,6 +72,7 @@ struct FakeFiles final : UninstallFiles {
     log.push_back(line);
   }
   std::string LocalAppDataFolder() override { return localAppData; }
+  std::string TemporaryFolder() override { return "C:\\Users\\Ann Lee\\Temp\\"; }
   void RemoveStartMenuShortcuts(const std::string& name) override { log.push_back("remove shortcuts " + name); }
   Log& log;
   std::set<std::string> files;
@@ -449,8 +450,9 @@ TEST(PerUserUninstall, RemovesItsOwnEntryShortcutsFilesAndFolderAndNothingOfTheI
     if (!silent) expected.push_back("Information [OK] Ocean Screensaver remove completed!!!");
     expected.push_back("remove shortcuts Ocean");
     expected.push_back("delete file " + folder + "\\Ocean.mpf");
-    expected.push_back("batch " + folder + "\\Ocean.scr by " + folder + "\\TimeDel.bat, then folder " + folder +
-                       ", then folder " + kPerUser);
+    // The batch lies outside the folder it removes.
+    expected.push_back("batch " + folder + "\\Ocean.scr by C:\\Users\\Ann Lee\\Temp\\TimeDel Ocean.bat, then folder " +
+                       folder + ", then folder " + kPerUser);
     EXPECT_EQ(m.log, expected);
     EXPECT_FALSE(m.userRegistry.keys.count(kRoot + "\\Ocean"));
     EXPECT_TRUE(m.registry.keys.count(kRoot + "\\Ocean")) << "the install for everyone keeps its entry";

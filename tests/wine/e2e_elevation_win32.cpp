@@ -10,7 +10,6 @@
 // unit tests against fakes; here the engine runs its real paths: the restart
 // with "runas", the handover, the shield, and the elevated write itself.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -55,82 +54,6 @@ Bytes Package() {
     if (!setting && after[i] != before[i]) return ::testing::AssertionFailure() << "byte " << i << " changed";
   }
   return ::testing::AssertionSuccess();
-}
-
-bool TokenElevated(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return true;
-  DWORD elevated = 1;
-  DWORD size = 0;
-  GetTokenInformation(token, TokenElevation, &elevated, sizeof elevated, &size);
-  CloseHandle(token);
-  return elevated != 0;
-}
-
-// A program started with the limited token linked to this process's own: what
-// an administrator's programs get under User Account Control.
-class LimitedProcess {
- public:
-  explicit LimitedProcess(const std::string& commandLine) {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &own)) return;
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD size = 0;
-    HANDLE primary = nullptr;
-    if (GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size)) {
-      DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary);
-      CloseHandle(linked.LinkedToken);
-    }
-    CloseHandle(own);
-    if (primary == nullptr) return;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string line = commandLine;
-    if (!CreateProcessAsUserA(primary, nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &info_)) {
-      info_ = {};
-    }
-    CloseHandle(primary);
-  }
-  ~LimitedProcess() {
-    if (Running()) Kill();
-    if (info_.hThread) CloseHandle(info_.hThread);
-    if (info_.hProcess) CloseHandle(info_.hProcess);
-  }
-  LimitedProcess(const LimitedProcess&) = delete;
-  LimitedProcess& operator=(const LimitedProcess&) = delete;
-
-  bool Started() const { return info_.hProcess != nullptr; }
-  bool Limited() const { return Started() && !TokenElevated(info_.hProcess); }
-  DWORD Id() const { return info_.dwProcessId; }
-  bool Running() const { return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-  int WaitExit(std::chrono::milliseconds timeout) {
-    if (!WaitUntil([&] { return !Running(); }, timeout)) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  void Kill() {
-    TerminateProcess(info_.hProcess, 99);
-    WaitForSingleObject(info_.hProcess, 5000);
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
-
-// The processes that parent started and that still run.
-std::vector<DWORD> ChildrenOf(DWORD parent) {
-  std::vector<DWORD> children;
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return children;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) children.push_back(entry.th32ProcessID);
-  }
-  CloseHandle(snapshot);
-  return children;
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }

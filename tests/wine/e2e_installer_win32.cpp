@@ -431,7 +431,7 @@ TEST(Installer, InstallsRunsAndUninstallsTheScreensaver) {
   UninstallsFromItsEntry("Ocean Waves", "Ocean Waves");
 }
 
-TEST(Installer, AMissingPackageLeavesTheEngineMovedAndNoEntry) {
+TEST(Installer, AMissingPackageInstallsNothing) {
   RemoveInstalled("Broken Reef", "Broken Reef");
   ShippedFolder::Parts parts;
   parts.setupInf = "Broken Reef.scr\r\n";
@@ -448,14 +448,16 @@ TEST(Installer, AMissingPackageLeavesTheEngineMovedAndNoEntry) {
   EXPECT_EQ(installer.Progress(), 10);
   EXPECT_EQ(installer.Log(), (std::vector<std::string>{"Installing Broken Reef screensaver start!!!", "",
                                                        "     Unpacking screensaver...", ""}));
-  EXPECT_TRUE(FileExists(Installed("Broken Reef.scr"))) << "the engine moved before the package was missed";
+  // The missing package is found before anything is copied: no engine goes in
+  // without it.
+  EXPECT_FALSE(FileExists(Installed("Broken Reef.scr")));
   EXPECT_FALSE(FileExists(Installed("Broken Reef.mpf")));
   EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "Broken Reef"));
 
   ASSERT_TRUE(PressButton(failed, "OK"));
   EXPECT_EQ(installer.process.WaitExit(10s), 0);
   EXPECT_TRUE(shipped.BatchDone());
-  EXPECT_EQ(shipped.Names(), std::vector<std::string>{"Install.txt"});
+  EXPECT_EQ(shipped.Names(), (std::vector<std::string>{"Install.txt", "pavonix.exe"}));
   RemoveInstalled("Broken Reef", "Broken Reef");
 }
 

@@ -1,5 +1,7 @@
 #include "tests/wine/e2e_support_win32.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +166,86 @@ int Process::WaitExit(std::chrono::milliseconds timeout) {
 void Process::Kill() {
   TerminateProcess(info_.hProcess, 99);
   WaitForSingleObject(info_.hProcess, 5000);
+}
+
+namespace {
+
+bool TokenElevated(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return true;
+  DWORD elevated = 1;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenElevation, &elevated, sizeof elevated, &size);
+  CloseHandle(token);
+  return elevated != 0;
+}
+
+}  // namespace
+
+LimitedProcess::LimitedProcess(const std::string& commandLine) {
+  HANDLE own = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &own)) return;
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  HANDLE primary = nullptr;
+  if (GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size)) {
+    DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary);
+    CloseHandle(linked.LinkedToken);
+  }
+  CloseHandle(own);
+  if (primary == nullptr) return;
+  // NUL for the standard handles, as Process gives them.
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  std::string line = commandLine;
+  if (!CreateProcessAsUserA(primary, nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                            &info_)) {
+    info_ = {};
+  }
+  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+  CloseHandle(primary);
+}
+
+LimitedProcess::~LimitedProcess() {
+  if (Running()) Kill();
+  if (info_.hThread) CloseHandle(info_.hThread);
+  if (info_.hProcess) CloseHandle(info_.hProcess);
+}
+
+bool LimitedProcess::Limited() const { return Started() && !TokenElevated(info_.hProcess); }
+
+bool LimitedProcess::Running() const {
+  return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+int LimitedProcess::WaitExit(std::chrono::milliseconds timeout) {
+  if (!WaitUntil([&] { return !Running(); }, timeout)) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return static_cast<int>(code);
+}
+
+void LimitedProcess::Kill() {
+  TerminateProcess(info_.hProcess, 99);
+  WaitForSingleObject(info_.hProcess, 5000);
+}
+
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) children.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return children;
 }
 
 std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine) {

@@ -90,6 +90,32 @@ class Process {
 // line unchanged.  Throws when no program is found.
 std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine);
 
+// A program started with the limited token linked to this process's own: what
+// an administrator's programs get under User Account Control.  Wine gives its
+// programs an administrator's full token whose linked token is the limited one.
+class LimitedProcess {
+ public:
+  explicit LimitedProcess(const std::string& commandLine);
+  ~LimitedProcess();
+  LimitedProcess(const LimitedProcess&) = delete;
+  LimitedProcess& operator=(const LimitedProcess&) = delete;
+
+  bool Started() const { return info_.hProcess != nullptr; }
+  // Started, and its token says it has no administrator rights.
+  bool Limited() const;
+  DWORD Id() const { return info_.dwProcessId; }
+  bool Running() const;
+  // The exit code once it has ended within timeout; -1 when it is still running.
+  int WaitExit(std::chrono::milliseconds timeout);
+  void Kill();
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The processes that parent started and that still run.
+std::vector<DWORD> ChildrenOf(DWORD parent);
+
 // A command line started as 64-bit Windows' own programs start one (the list of
 // installed programs, the program that starts screensavers): by
 // system_launcher.exe (SYSTEM_LAUNCHER_EXE), a 64-bit program in both builds,
