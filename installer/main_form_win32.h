@@ -43,6 +43,8 @@ class MainFormWindow final : public ui::Window, private InstallerView {
   void Place(const Placed& control) const;
   void DpiChanged(UINT dpi, const RECT& suggested);
   bool DrawPicture(const DRAWITEMSTRUCT& item) const;
+  // The shield on the skinned Install button, when the install asks for rights.
+  void DrawShield(const DRAWITEMSTRUCT& item) const;
   bool DrawBevel(const DRAWITEMSTRUCT& item) const;
   HWND Control(int id) const;
 
@@ -67,6 +69,7 @@ class MainFormWindow final : public ui::Window, private InstallerView {
   DRLabel title_;
   ui::LinkLabel byArt_;
   ui::GdiObject<HBITMAP> picture_;
+  bool shield_ = false;
 };
 
 }  // namespace pavonix

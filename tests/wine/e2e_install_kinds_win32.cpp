@@ -398,7 +398,7 @@ TEST(InstallForEveryone, FromALimitedProcessTheSecondInstanceCopiesAndThisUserGe
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(engine); }, 30s));
 }
 
-TEST(InstallForEveryone, ADeclinedPromptSaysSoReturnsToTheWindowAndChangesNothing) {
+TEST(InstallForEveryone, ADeclinedPromptSaysSoAndChangesNothingAndOnlyForMeThenInstalls) {
   const std::string name = "Quiet Cove";
   RemoveBothKinds(name);
   SetRegistryString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE", "C:\\before.scr");
@@ -408,6 +408,13 @@ TEST(InstallForEveryone, ADeclinedPromptSaysSoReturnsToTheWindowAndChangesNothin
   ASSERT_TRUE(installer.Limited());
   const HWND window = WaitForWindow(installer.Id(), CORVESSA_MAIN_FORM_CLASS, 10s);
   ASSERT_NE(window, nullptr);
+  // An administrator's installer without the rights starts at the install for
+  // everyone, which will ask for them.
+  EXPECT_EQ(SendMessageA(GetDlgItem(window, CORVESSA_ID_FOR_EVERYONE), BM_GETCHECK, 0, 0), BST_CHECKED);
+  const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
+  if (!dir.empty() && PostedMessagesHandled(window, 10s)) {
+    SaveBitmap(CaptureScreen(), dir + "\\installer-limited-ready.bmp");
+  }
   PostMessageA(GetDlgItem(window, CORVESSA_ID_BTN_START), BM_CLICK, 0, 0);
   const MessageBox box = WaitForMessageBox(installer.Id(), 10s);
   ASSERT_NE(box.hwnd, nullptr) << "no message";
@@ -415,8 +422,10 @@ TEST(InstallForEveryone, ADeclinedPromptSaysSoReturnsToTheWindowAndChangesNothin
   EXPECT_EQ(box.text,
             "Installing for everyone on this PC needs administrator rights, and they were not given. Nothing was "
             "installed.\r\n\r\nChoose \"Only for me\" to install the screensaver for yourself without them.");
-  const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
-  if (!dir.empty()) SaveBitmap(CaptureScreen(), dir + "\\installer-declined.bmp");
+  if (!dir.empty() && PostedMessagesHandled(box.hwnd, 5s)) {
+    PumpMessages(200ms);  // drawn again after the marker
+    SaveBitmap(CaptureScreen(), dir + "\\installer-declined.bmp");
+  }
   ASSERT_TRUE(PressButton(box, "OK"));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5s));
   EXPECT_TRUE(PostedMessagesHandled(window, 10s)) << "the window is not back in its message loop";
@@ -427,8 +436,18 @@ TEST(InstallForEveryone, ADeclinedPromptSaysSoReturnsToTheWindowAndChangesNothin
   EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + name));
   EXPECT_FALSE(FolderExists(PerUserFolder(name)));
   EXPECT_EQ(DesktopScreensaver(), "C:\\before.scr");
-  PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(installer.WaitExit(10s), 0);
+
+  // Back in the window, the install for this user needs no rights and works.
+  PostMessageA(GetDlgItem(window, CORVESSA_ID_ONLY_FOR_ME), BM_CLICK, 0, 0);
+  PostMessageA(GetDlgItem(window, CORVESSA_ID_BTN_START), BM_CLICK, 0, 0);
+  const MessageBox done = WaitForMessageBox(installer.Id(), 20s);
+  ASSERT_NE(done.hwnd, nullptr) << "no completion message";
+  EXPECT_EQ(done.text, name + " screensaver installation completed!!!");
+  ASSERT_TRUE(PressButton(done, "OK"));
+  EXPECT_EQ(installer.WaitExit(15s), 0);
+  EXPECT_TRUE(FileExists(PerUserFolder(name) + "\\" + name + ".scr"));
+  EXPECT_FALSE(FileExists(SystemFolder() + "\\" + name + ".scr"));
+  EXPECT_TRUE(QuietlyUninstalled(HKEY_CURRENT_USER, name));
 }
 
 // ---- Unattended --------------------------------------------------------------------

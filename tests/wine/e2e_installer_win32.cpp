@@ -313,7 +313,7 @@ TEST(Installer, TheWindowAtItsDpi) {
   RECT client{};
   GetClientRect(installer.window, &client);
   EXPECT_EQ(client.right, scaled(569));
-  EXPECT_EQ(client.bottom, scaled(333));
+  EXPECT_EQ(client.bottom, scaled(365)) << "333 and the row of the kind of install";
   const struct {
     const char* name;
     int id;
@@ -327,6 +327,9 @@ TEST(Installer, TheWindowAtItsDpi) {
       {"BtnStart", CORVESSA_ID_BTN_START, 402, 303, 75, 23},
       {"BtnCancel", CORVESSA_ID_BTN_CANCEL, 487, 303, 75, 23},
       {"lblbyart", CORVESSA_ID_LBL_BY_ART, 185, 307, 180, 16},
+      {"Bevel2", CORVESSA_ID_BEVEL2, 8, 333, 553, 2},
+      {"Only for me", CORVESSA_ID_ONLY_FOR_ME, 184, 341, 150, 18},
+      {"For everyone", CORVESSA_ID_FOR_EVERYONE, 344, 341, 217, 18},
   };
   for (const auto& c : table) {
     const RECT r = installer.Place(c.id);
@@ -343,6 +346,11 @@ TEST(Installer, TheWindowAtItsDpi) {
   EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_BTN_START)), "&Install");
   EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_BTN_CANCEL)), "&Cancel");
   EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_LBL_BY_ART)), "by Quorvane v.1.8");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_ONLY_FOR_ME)), "&Only for me");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_FOR_EVERYONE)), "For &everyone on this PC");
+  // An administrator's installer starts at the install for everyone.
+  EXPECT_EQ(SendMessageA(installer.Control(CORVESSA_ID_FOR_EVERYONE), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(installer.Control(CORVESSA_ID_ONLY_FOR_ME), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(GetWindow(installer.Control(CORVESSA_ID_BTN_START), GW_HWNDFIRST), installer.Control(CORVESSA_ID_BTN_START))
       << "Install comes first in the tab order";
 
