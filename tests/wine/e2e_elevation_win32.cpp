@@ -286,20 +286,6 @@ TEST(SettingsWithoutRights, ApplyWithTheShieldWritesThroughAnInstanceStartedWith
 
 // ---- Uninstall mode of a process without administrator rights --------------------
 
-void DeleteKeyTree(HKEY root, const std::string& key) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
-    char name[256];
-    DWORD length = sizeof name;
-    while (RegEnumKeyExA(h, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-      DeleteKeyTree(root, key + "\\" + name);
-      length = sizeof name;
-    }
-    RegCloseKey(h);
-  }
-  RegDeleteKeyA(root, key.c_str());
-}
-
 struct Installed {
   Installed(const Folder& folder, const std::string& name)
       : saver(PlaceSaver(folder, name, Package())), key(kUninstall + name), batch(folder / "TimeDel.bat") {

@@ -18,7 +18,6 @@
 
 #include <objbase.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -50,48 +49,11 @@ std::string ShellFolder(int csidl) {
   return path;
 }
 
-std::string SystemFolder() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
-
 // Where the installer puts a screensaver of this name, for each kind.
 std::string PerUserFolder(const std::string& name) {
   return ShellFolder(CSIDL_LOCAL_APPDATA) + "\\Programs\\Pavonix\\" + name;
 }
 std::string StartMenuFolder(const std::string& name) { return ShellFolder(CSIDL_PROGRAMS) + "\\" + name; }
-
-bool FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The system folder as 64-bit programs see it, where a 32-bit installer's
-// copies land.
-std::string SystemFolderOf64BitPrograms() {
-  BOOL wow64 = FALSE;
-  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
-    char buffer[MAX_PATH] = {};
-    GetSystemWow64DirectoryA(buffer, MAX_PATH);
-    return buffer;
-  }
-  return SystemFolder();
-}
 
 std::string ShortPath(const std::string& path) {
   char buffer[MAX_PATH] = {};
@@ -126,36 +88,8 @@ Shortcut ReadShortcut(const std::string& lnk) {
   return result;
 }
 
-// The program files of the processes that parent started and that still run.
-std::set<std::string> ChildProgramsOf(DWORD parent) {
-  std::set<std::string> names;
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return names;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) names.insert(entry.szExeFile);
-  }
-  CloseHandle(snapshot);
-  return names;
-}
-
 std::string DesktopScreensaver() {
   return RegistryString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE");
-}
-
-void DeleteKeyTree(HKEY root, const std::string& key) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
-    char name[256];
-    DWORD length = sizeof name;
-    while (RegEnumKeyExA(h, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-      DeleteKeyTree(root, key + "\\" + name);
-      length = sizeof name;
-    }
-    RegCloseKey(h);
-  }
-  RegDeleteKeyA(root, key.c_str());
 }
 
 void RemoveFolderTree(const std::string& folder) {

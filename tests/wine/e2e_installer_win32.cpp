@@ -64,25 +64,7 @@ int ExpectedDpi() {
   return value != nullptr && *value != '\0' ? std::atoi(value) : 96;
 }
 
-std::string SystemFolder() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
-
 std::string Installed(const std::string& name) { return SystemFolder() + "\\" + name; }
-
-// The system folder as 64-bit programs see it: where this program's copies
-// into its system folder land when it is a 32-bit program on 64-bit Windows.
-std::string SystemFolderOf64BitPrograms() {
-  BOOL wow64 = FALSE;
-  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
-    char buffer[MAX_PATH] = {};
-    GetSystemWow64DirectoryA(buffer, MAX_PATH);
-    return buffer;
-  }
-  return SystemFolder();
-}
 
 // The file name part of the short (8.3) path that the file system gives.
 std::string ShortFileName(const std::string& path) {
@@ -160,19 +142,7 @@ struct ShippedFolder {
   }
 
   // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder.Path() + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = found.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return NamesIn(folder.Path()); }
 
   // Waits until the self-delete batch has removed the installer and itself.
   bool BatchDone() const {

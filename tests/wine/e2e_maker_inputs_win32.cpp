@@ -31,19 +31,7 @@ using test::Bytes;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> Names(const std::string& folder) { return NamesIn(folder); }
 
 // A Linux command, run as Wine runs Linux programs.  (Wine does not hand the
 // program's exit code on: the caller checks the effect.)

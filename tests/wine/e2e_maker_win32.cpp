@@ -68,25 +68,7 @@ int RunMpftool(const std::string& arguments) {
   return tool.WaitExit(120s);
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string SystemFolder() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
+std::vector<std::string> Names(const std::string& folder) { return NamesIn(folder); }
 
 // ---------------------------------------------------------------------------------------
 

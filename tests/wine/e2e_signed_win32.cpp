@@ -33,12 +33,6 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 std::string Signed(const std::string& name) { return ProgramFromEnvironment("SIGNED_DIR") + "\\" + name; }
 std::string Out(const std::string& name) { return ProgramFromEnvironment("OUT_DIR") + "\\" + name; }
 
-std::string SystemFolder() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return buffer;
-}
-
 std::string PerUserEngine(const std::string& name) {
   char local[MAX_PATH] = {};
   SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local);

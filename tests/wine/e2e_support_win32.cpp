@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,41 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string SystemFolder() {
+  char buffer[MAX_PATH] = {};
+  GetSystemDirectoryA(buffer, MAX_PATH);
+  return buffer;
+}
+
+std::string SystemFolderOf64BitPrograms() {
+  BOOL wow64 = FALSE;
+  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+    char buffer[MAX_PATH] = {};
+    GetSystemWow64DirectoryA(buffer, MAX_PATH);
+    return buffer;
+  }
+  return SystemFolder();
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::vector<uint8_t> bytes;
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -131,6 +167,12 @@ bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout) {
 Process::Process(const std::string& commandLine) : Process(std::string(), commandLine) {}
 
 Process::Process(const std::string& program, const std::string& commandLine) {
+  Start(nullptr, program, commandLine);
+}
+
+Process::Process(HANDLE token, const std::string& commandLine) { Start(token, std::string(), commandLine); }
+
+void Process::Start(HANDLE token, const std::string& program, const std::string& commandLine) {
   // The program gets NUL for its standard handles: under Wine it would otherwise
   // share ours, and with them the test's output.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -141,8 +183,12 @@ Process::Process(const std::string& program, const std::string& commandLine) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
   std::string line = commandLine;
-  const BOOL started = CreateProcessA(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &startup, &info_);
+  const char* application = program.empty() ? nullptr : program.c_str();
+  const BOOL started =
+      token != nullptr
+          ? CreateProcessAsUserA(token, application, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &info_)
+          : CreateProcessA(application, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) throw std::runtime_error("cannot start " + commandLine);
 }
@@ -182,9 +228,14 @@ bool TokenElevated(HANDLE process) {
 
 }  // namespace
 
-LimitedProcess::LimitedProcess(const std::string& commandLine) {
+namespace {
+
+// A primary token made of the limited token linked to this process's own.
+HANDLE LimitedToken() {
   HANDLE own = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &own)) return;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &own)) {
+    throw std::runtime_error("cannot open this process's token");
+  }
   TOKEN_LINKED_TOKEN linked{};
   DWORD size = 0;
   HANDLE primary = nullptr;
@@ -193,59 +244,49 @@ LimitedProcess::LimitedProcess(const std::string& commandLine) {
     CloseHandle(linked.LinkedToken);
   }
   CloseHandle(own);
-  if (primary == nullptr) return;
-  // NUL for the standard handles, as Process gives them.
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
-  std::string line = commandLine;
-  if (!CreateProcessAsUserA(primary, nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                            &info_)) {
-    info_ = {};
-  }
-  if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
-  CloseHandle(primary);
+  if (primary == nullptr) throw std::runtime_error("no limited token linked to this process's");
+  return primary;
 }
 
-LimitedProcess::~LimitedProcess() {
-  if (Running()) Kill();
-  if (info_.hThread) CloseHandle(info_.hThread);
-  if (info_.hProcess) CloseHandle(info_.hProcess);
-}
+// Owns a token for the time a process is started with it.
+struct TokenHolder {
+  HANDLE token = LimitedToken();
+  ~TokenHolder() { CloseHandle(token); }
+};
 
-bool LimitedProcess::Limited() const { return Started() && !TokenElevated(info_.hProcess); }
+}  // namespace
 
-bool LimitedProcess::Running() const {
-  return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
-}
+LimitedProcess::LimitedProcess(const std::string& commandLine) : Process(TokenHolder().token, commandLine) {}
 
-int LimitedProcess::WaitExit(std::chrono::milliseconds timeout) {
-  if (!WaitUntil([&] { return !Running(); }, timeout)) return -1;
-  DWORD code = 0;
-  GetExitCodeProcess(info_.hProcess, &code);
-  return static_cast<int>(code);
-}
+bool LimitedProcess::Limited() const { return !TokenElevated(Handle()); }
 
-void LimitedProcess::Kill() {
-  TerminateProcess(info_.hProcess, 99);
-  WaitForSingleObject(info_.hProcess, 5000);
-}
+namespace {
 
-std::vector<DWORD> ChildrenOf(DWORD parent) {
-  std::vector<DWORD> children;
+// Calls visit with each running process that parent started.
+template <typename Visit>
+void ForEachChild(DWORD parent, Visit visit) {
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  if (snapshot == INVALID_HANDLE_VALUE) return;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) children.push_back(entry.th32ProcessID);
+    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) visit(entry);
   }
   CloseHandle(snapshot);
+}
+
+}  // namespace
+
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  std::vector<DWORD> children;
+  ForEachChild(parent, [&](const PROCESSENTRY32& entry) { children.push_back(entry.th32ProcessID); });
   return children;
+}
+
+std::set<std::string> ChildProgramsOf(DWORD parent) {
+  std::set<std::string> names;
+  ForEachChild(parent, [&](const PROCESSENTRY32& entry) { names.insert(entry.szExeFile); });
+  return names;
 }
 
 std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine) {
@@ -540,6 +581,20 @@ void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& v
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return;
   RegDeleteValueA(h, value.c_str());
   RegCloseKey(h);
+}
+
+void DeleteKeyTree(HKEY root, const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
+    char name[256];
+    DWORD length = sizeof name;
+    while (RegEnumKeyExA(h, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+      DeleteKeyTree(root, key + "\\" + name);
+      length = sizeof name;
+    }
+    RegCloseKey(h);
+  }
+  RegDeleteKeyA(root, key.c_str());
 }
 
 void SetWindowsVersionFor(const std::string& exeName, const std::string& version) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ class Folder {
 };
 
 bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+// The names in a folder (files and folders, not . and ..), sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+// The system folder as this process sees it, and as 64-bit programs see it:
+// where a 32-bit program's copies into the first land on 64-bit Windows.
+std::string SystemFolder();
+std::string SystemFolderOf64BitPrograms();
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void CopyFileOrFail(const std::string& from, const std::string& to);
@@ -80,7 +88,14 @@ class Process {
   int WaitExit(std::chrono::milliseconds timeout);
   void Kill();
 
+ protected:
+  // Started with the token (CreateProcessAsUser); throws when it cannot be.
+  Process(HANDLE token, const std::string& commandLine);
+  HANDLE Handle() const { return info_.hProcess; }
+
  private:
+  void Start(HANDLE token, const std::string& program, const std::string& commandLine);
+
   PROCESS_INFORMATION info_{};
 };
 
@@ -93,28 +108,17 @@ std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine);
 // A program started with the limited token linked to this process's own: what
 // an administrator's programs get under User Account Control.  Wine gives its
 // programs an administrator's full token whose linked token is the limited one.
-class LimitedProcess {
+class LimitedProcess : public Process {
  public:
+  // Throws when the system gives no limited token or cannot start the program.
   explicit LimitedProcess(const std::string& commandLine);
-  ~LimitedProcess();
-  LimitedProcess(const LimitedProcess&) = delete;
-  LimitedProcess& operator=(const LimitedProcess&) = delete;
-
-  bool Started() const { return info_.hProcess != nullptr; }
-  // Started, and its token says it has no administrator rights.
+  // Its token says it has no administrator rights.
   bool Limited() const;
-  DWORD Id() const { return info_.dwProcessId; }
-  bool Running() const;
-  // The exit code once it has ended within timeout; -1 when it is still running.
-  int WaitExit(std::chrono::milliseconds timeout);
-  void Kill();
-
- private:
-  PROCESS_INFORMATION info_{};
 };
 
-// The processes that parent started and that still run.
+// The processes that parent started and that still run, and their program files.
 std::vector<DWORD> ChildrenOf(DWORD parent);
+std::set<std::string> ChildProgramsOf(DWORD parent);
 
 // A command line started as 64-bit Windows' own programs start one (the list of
 // installed programs, the program that starts screensavers): by
@@ -186,6 +190,8 @@ std::string RegistryString(HKEY root, const std::string& key, const std::string&
 void SetRegistryDword(HKEY root, const std::string& key, const std::string& value, DWORD data);
 void SetRegistryString(HKEY root, const std::string& key, const std::string& value, const std::string& data);
 void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& value);
+// Deletes the key with all its subkeys; nothing when it is not there.
+void DeleteKeyTree(HKEY root, const std::string& key);
 // Pretends a Windows version for one program name (Wine's AppDefaults): "win98",
 // "win2k", "winxp", ... ; empty removes the setting.
 void SetWindowsVersionFor(const std::string& exeName, const std::string& version);
