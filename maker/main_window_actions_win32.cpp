@@ -532,6 +532,7 @@ void MakerWindow::StartBuild(BuildKind kind, BuildRequest request, const std::st
     }
   }
   reader_->Pause(true);
+  outcome_.clear();
   jobKind_ = kind;
   jobTarget_ = target;
   const HWND window = Handle();
@@ -589,7 +590,7 @@ void MakerWindow::BuildEnded() {
   UpdateButtons();
   switch (outcome.status) {
     case BuildOutcome::Status::Cancelled:
-      SetWindowTextA(Control(id::Status), "Cancelled: nothing was written.");
+      ShowOutcome("Cancelled: nothing was written.");
       return;
     case BuildOutcome::Status::Failed: {
       const char* what = jobKind_ == BuildKind::Installer ? "The installer was not made"
@@ -609,12 +610,12 @@ void MakerWindow::BuildEnded() {
     case BuildKind::Package:
       modified_ = false;
       lastPackage_ = jobTarget_;
-      SetWindowTextA(Control(id::Status), ("Saved " + FileNameOf(jobTarget_) + ": " + counts + ".").c_str());
+      ShowOutcome("Saved " + FileNameOf(jobTarget_) + ": " + counts + ".");
       if (!leftOut.empty()) Message("The package " + jobTarget_ + " is saved." + without, MessageKind::Information);
       break;
     case BuildKind::Installer:
       modified_ = false;
-      SetWindowTextA(Control(id::Status), ("Installer made in " + jobTarget_ + ": " + counts + ".").c_str());
+      ShowOutcome("Installer made in " + jobTarget_ + ": " + counts + ".");
       Message("The installer of \"" + suggestedName_ + "\" is ready in " + jobTarget_ +
                   ".\r\n\r\nCopy the folder to any PC and run corvessa.exe there to install the screensaver." +
                   without,
@@ -624,7 +625,7 @@ void MakerWindow::BuildEnded() {
       try {
         StartFullScreenShow(FindCompanion("pavonix.exe", kEngineInTree), jobTarget_, Handle(), kShowEnded);
         EnableWindow(Handle(), FALSE);
-        SetWindowTextA(Control(id::Status), "The show runs full screen: a key or a click ends it.");
+        ShowOutcome("The show runs full screen: a key or a click ends it.");
       } catch (const std::exception& e) {
         Message(std::string("The preview cannot be shown: ") + e.what(), MessageKind::Error);
       }
@@ -635,12 +636,19 @@ void MakerWindow::BuildEnded() {
 void MakerWindow::FullScreenShowEnded() {
   EnableWindow(Handle(), TRUE);
   SetForegroundWindow(Handle());
+  outcome_.clear();
   UpdateStatus();
 }
 
 // ---- The window's state -------------------------------------------------------------------
 
+void MakerWindow::ShowOutcome(const std::string& text) {
+  outcome_ = text;
+  UpdateStatus();
+}
+
 void MakerWindow::ListsChanged() {
+  outcome_.clear();
   slides_.Refresh();
   tracks_.Refresh();
   RefreshPreviewPictures();
@@ -652,6 +660,10 @@ void MakerWindow::ListsChanged() {
 void MakerWindow::UpdateStatus() {
   if (job_) return;
   if (music_ && music_->Playing()) return;
+  if (!outcome_.empty()) {
+    SetWindowTextA(Control(id::Status), outcome_.c_str());
+    return;
+  }
   const auto& slides = document_.Slides();
   const size_t failed = std::count_if(slides.begin(), slides.end(), [](const Slide& s) { return s.state == ProbeState::Failed; });
   std::string text = Counted(slides.size(), "slide", "slides") + ", " +

@@ -105,6 +105,7 @@ class MakerWindow final : public ui::Window {
   void ShowSettings();
   void ListsChanged();
   void UpdateStatus();
+  void ShowOutcome(const std::string& text);
   void UpdateButtons();
   void RefreshPreviewPictures();
   void RestartWholeShow();
@@ -123,6 +124,10 @@ class MakerWindow final : public ui::Window {
   std::string jobTarget_;
   // The pictures the list had marked, which the build leaves out: "name: reason".
   std::vector<std::string> jobLeftOut_;
+  // How the last build ended ("Cancelled: nothing was written.", "Saved ..."): the
+  // status line shows it, while the pictures go on being read, until the lists
+  // change or another build starts.
+  std::string outcome_;
   bool modified_ = false;
   bool ready_ = false;
   bool filling_ = false;  // the window sets its controls itself: no changes to take

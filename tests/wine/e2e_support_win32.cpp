@@ -262,30 +262,44 @@ bool LimitedProcess::Limited() const { return !TokenElevated(Handle()); }
 
 namespace {
 
-// Calls visit with each running process that parent started.
-template <typename Visit>
-void ForEachChild(DWORD parent, Visit visit) {
+// The running processes.
+std::vector<PROCESSENTRY32> Processes() {
+  std::vector<PROCESSENTRY32> entries;
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  if (snapshot == INVALID_HANDLE_VALUE) return entries;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) visit(entry);
+    entries.push_back(entry);
   }
   CloseHandle(snapshot);
+  return entries;
+}
+
+bool StartedBy(const PROCESSENTRY32& e, DWORD parent) {
+  return e.th32ParentProcessID == parent && e.th32ProcessID != parent;
 }
 
 }  // namespace
 
 std::vector<DWORD> ChildrenOf(DWORD parent) {
+  const std::vector<PROCESSENTRY32> entries = Processes();
+  std::string program;
+  for (const PROCESSENTRY32& e : entries) {
+    if (e.th32ProcessID == parent) program = e.szExeFile;
+  }
   std::vector<DWORD> children;
-  ForEachChild(parent, [&](const PROCESSENTRY32& entry) { children.push_back(entry.th32ProcessID); });
+  for (const PROCESSENTRY32& e : entries) {
+    if (StartedBy(e, parent) && lstrcmpiA(e.szExeFile, program.c_str()) == 0) children.push_back(e.th32ProcessID);
+  }
   return children;
 }
 
 std::set<std::string> ChildProgramsOf(DWORD parent) {
   std::set<std::string> names;
-  ForEachChild(parent, [&](const PROCESSENTRY32& entry) { names.insert(entry.szExeFile); });
+  for (const PROCESSENTRY32& e : Processes()) {
+    if (StartedBy(e, parent)) names.insert(e.szExeFile);
+  }
   return names;
 }
 

@@ -116,8 +116,11 @@ class LimitedProcess : public Process {
   bool Limited() const;
 };
 
-// The processes that parent started and that still run, and their program files.
+// The instances of its own program that parent started and that still run.
+// Only those count: Wine may start processes of its own (the desktop, services)
+// with whichever program first needs them as their parent.
 std::vector<DWORD> ChildrenOf(DWORD parent);
+// The program files of every process that parent started and that still runs.
 std::set<std::string> ChildProgramsOf(DWORD parent);
 
 // A command line started as 64-bit Windows' own programs start one (the list of

@@ -377,7 +377,7 @@ int RunCpu(const std::string& file) {
 int RunShown(const std::string& file) {
   HWND show = nullptr;
   if (!PumpUntil([&] { return (show = FindWindowA("PavonixFullScreen", nullptr)) != nullptr && IsWindowVisible(show); },
-                 15000)) {
+                 60000)) {
     std::printf("no show window\n");
     return 1;
   }

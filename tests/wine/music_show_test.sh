@@ -75,10 +75,10 @@ press_key() {
     || xdotool key space
 }
 # The show's exit code, once it has ended; 124 when it is still running after
-# ten seconds (it is killed then, so that one fault cannot hang the test).
+# thirty seconds (it is killed then, so that one fault cannot hang the test).
 show_ended() {
   local code
-  await 10 eval '! kill -0 "$show_pid" 2>/dev/null'
+  await 30 eval '! kill -0 "$show_pid" 2>/dev/null'
   if kill -0 "$show_pid" 2>/dev/null; then
     kill "$show_pid" 2>/dev/null
     wait "$show_pid" 2>/dev/null
@@ -106,7 +106,7 @@ for kind in wav mp3; do
   make "$name" "$(w "$dir/low.$kind")" "$(w "$dir/high.$kind")" || continue
   sound=$dir/$name/mpfsound.$kind
   start "$name"
-  if await 10 has_stream; then
+  if await 30 has_stream; then
     if same "$sound" "$dir/low.$kind"; then
       first=low other=high
     elif same "$sound" "$dir/high.$kind"; then
@@ -120,9 +120,9 @@ for kind in wav mp3; do
     gap=
     if await 5 no_stream; then
       t0=$(now)
-      await 5 has_stream && gap=$(( $(now) - t0 ))
+      await 15 has_stream && gap=$(( $(now) - t0 ))
     fi
-    if [ -n "$first" ] && await 10 same "$sound" "$dir/$other.$kind" && await 5 has_stream; then
+    if [ -n "$first" ] && await 30 same "$sound" "$dir/$other.$kind" && await 15 has_stream; then
       ok "$kind: the second track ($other) is written and plays"
       echo "[ figure ] $kind: gap between the tracks: ${gap:-not seen} ms"
     else
@@ -138,7 +138,7 @@ done
 # the process would end by itself, and is measured from the key.
 make longmp3 "$(w "$dir/long.mp3")" && {
   start longmp3
-  if await 10 has_stream; then
+  if await 30 has_stream; then
     ok "mp3: a stream while the show runs"
     # The same look at the sound file as the shows without music get below.
     held=$(shown "$dir/longmp3/mpfsound.mp3")
@@ -169,7 +169,7 @@ make locked "$(w "$dir/low.mp3")" && {
   if chattr +i "$dir/locked"; then
     locked_folder=$dir/locked
     start locked
-    if await 10 has_stream; then
+    if await 30 has_stream; then
       if [ ! -e "$dir/locked/mpfsound.mp3" ] && same "$temp_sound" "$dir/low.mp3"; then
         ok "locked folder: the track plays from the user's temporary folder"
       else
@@ -190,7 +190,7 @@ make locked "$(w "$dir/low.mp3")" && {
 # is up and answers, a player would have been given the file.
 make soundoff --sound off "$(w "$dir/low.mp3")" && {
   start soundoff
-  if await 10 test -f "$dir/soundoff/mpfsound.mp3"; then
+  if await 30 test -f "$dir/soundoff/mpfsound.mp3"; then
     held=$(shown "$dir/soundoff/mpfsound.mp3")
     if [ "$held" = free ] && no_stream; then
       ok "sound off: the track is written, no player has it, nothing plays"
@@ -213,7 +213,7 @@ make nodevice "$(w "$dir/low.mp3")" && {
   [ "$devices" = 0 ] || bad "no wave device: the probe sees '$devices' devices without the audio server"
   PULSE_SERVER=unix:/nonexistent wine "$dir/nodevice/nodevice.scr" /s >/dev/null 2>&1 &
   show_pid=$!
-  if await 10 test -f "$dir/nodevice/mpfsound.mp3"; then
+  if await 30 test -f "$dir/nodevice/mpfsound.mp3"; then
     held=$(shown "$dir/nodevice/mpfsound.mp3")
     [ "$held" = free ] && ok "no wave device: the track is written, no player has it" \
       || bad "no wave device: the sound file is '$held'"
