@@ -218,8 +218,7 @@ TEST(InstallOnlyForMe, WithALimitedTokenPutsFilesEntryAndShortcutsInTheUsersPlac
   const MessageBox done = WaitForMessageBox(installer.Id(), 20s);
   ASSERT_NE(done.hwnd, nullptr) << "no completion message";
   EXPECT_EQ(done.text, name + " screensaver installation completed!!!");
-  EXPECT_EQ(ChildProgramsOf(installer.Id()).count("corvessa.exe"), 0u)
-      << "an install for this user starts no second instance";
+  EXPECT_TRUE(ChildrenOf(installer.Id()).empty()) << "an install for this user starts no second instance";
   ASSERT_TRUE(PressButton(done, "OK"));
   EXPECT_EQ(installer.WaitExit(15s), 0);
 
@@ -301,18 +300,18 @@ TEST(InstallForEveryone, FromALimitedProcessTheSecondInstanceCopiesAndThisUserGe
   ASSERT_NE(window, nullptr) << "no installer window";
   PostMessageA(GetDlgItem(window, CORVESSA_ID_BTN_START), BM_CLICK, 0, 0);
   // The second instance, started with "runas", while this one waits for it.
-  std::set<std::string> started;
+  std::set<DWORD> instances;
   MessageBox done;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        for (const std::string& child : ChildProgramsOf(installer.Id())) started.insert(child);
+        for (const DWORD child : ChildrenOf(installer.Id())) instances.insert(child);
         done = WaitForMessageBox(installer.Id(), 0ms);
         return done.hwnd != nullptr;
       },
       60s))
       << "no completion message";
   EXPECT_EQ(done.text, name + " screensaver installation completed!!!");
-  EXPECT_EQ(started.count("corvessa.exe"), 1u) << "no second instance was started";
+  EXPECT_EQ(instances.size(), 1u) << "the second instances started";
   ASSERT_TRUE(PressButton(done, "OK"));
   EXPECT_EQ(installer.WaitExit(15s), 0);
 

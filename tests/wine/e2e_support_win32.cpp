@@ -262,7 +262,6 @@ bool LimitedProcess::Limited() const { return !TokenElevated(Handle()); }
 
 namespace {
 
-// The running processes.
 std::vector<PROCESSENTRY32> Processes() {
   std::vector<PROCESSENTRY32> entries;
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -276,10 +275,6 @@ std::vector<PROCESSENTRY32> Processes() {
   return entries;
 }
 
-bool StartedBy(const PROCESSENTRY32& e, DWORD parent) {
-  return e.th32ParentProcessID == parent && e.th32ProcessID != parent;
-}
-
 }  // namespace
 
 std::vector<DWORD> ChildrenOf(DWORD parent) {
@@ -290,17 +285,9 @@ std::vector<DWORD> ChildrenOf(DWORD parent) {
   }
   std::vector<DWORD> children;
   for (const PROCESSENTRY32& e : entries) {
-    if (StartedBy(e, parent) && lstrcmpiA(e.szExeFile, program.c_str()) == 0) children.push_back(e.th32ProcessID);
+    if (e.th32ParentProcessID == parent && e.th32ProcessID != parent && lstrcmpiA(e.szExeFile, program.c_str()) == 0) children.push_back(e.th32ProcessID);
   }
   return children;
-}
-
-std::set<std::string> ChildProgramsOf(DWORD parent) {
-  std::set<std::string> names;
-  for (const PROCESSENTRY32& e : Processes()) {
-    if (StartedBy(e, parent)) names.insert(e.szExeFile);
-  }
-  return names;
 }
 
 std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine) {

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -120,8 +119,6 @@ class LimitedProcess : public Process {
 // Only those count: Wine may start processes of its own (the desktop, services)
 // with whichever program first needs them as their parent.
 std::vector<DWORD> ChildrenOf(DWORD parent);
-// The program files of every process that parent started and that still runs.
-std::set<std::string> ChildProgramsOf(DWORD parent);
 
 // A command line started as 64-bit Windows' own programs start one (the list of
 // installed programs, the program that starts screensavers): by
