@@ -66,14 +66,8 @@ TEST(Elevation, TheEngineAsksForNoRightsToStart) {
   // A declared level keeps the 32-bit engine from being redirected into a
   // per-user copy of the system folder, and "asInvoker" starts the show, the
   // preview and the settings without a prompt.
-  const std::string engine = ProgramFromEnvironment("PAVONIX_EXE");
-  const HMODULE module = LoadLibraryExA(engine.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr) << engine;
-  const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-  ASSERT_NE(resource, nullptr) << "no manifest";
-  const char* text = static_cast<const char*>(LockResource(LoadResource(module, resource)));
-  const std::string manifest(text, SizeofResource(module, resource));
-  FreeLibrary(module);
+  const std::string manifest = ManifestOf(ProgramFromEnvironment("PAVONIX_EXE"));
+  ASSERT_FALSE(manifest.empty()) << "no manifest";
   EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
       << manifest;
 }

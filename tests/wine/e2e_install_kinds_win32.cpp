@@ -199,6 +199,14 @@ WindowWatch WatchWindowsUntilExit(P& process, int& exitCode) {
   return ::testing::AssertionSuccess();
 }
 
+TEST(InstallerManifest, TheInstallerRunsAsTheUserWhoStartsIt) {
+  // No prompt before the window: only the part for everyone asks for rights.
+  const std::string manifest = ManifestOf(ProgramFromEnvironment("CORVESSA_EXE"));
+  ASSERT_FALSE(manifest.empty()) << "no manifest";
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
+      << manifest;
+}
+
 // ---- Only for me, in the window, with a limited token ----------------------------
 
 TEST(InstallOnlyForMe, WithALimitedTokenPutsFilesEntryAndShortcutsInTheUsersPlacesAndItsEntryRemovesThem) {

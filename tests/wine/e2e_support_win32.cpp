@@ -624,6 +624,18 @@ Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vecto
   return saver;
 }
 
+std::string ManifestOf(const std::string& program) {
+  const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return {};
+  std::string manifest;
+  if (const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {  // RT_MANIFEST
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+    if (text != nullptr) manifest.assign(text, SizeofResource(module, resource));
+  }
+  FreeLibrary(module);
+  return manifest;
+}
+
 HWND DescendantWithId(HWND top, int id) {
   IdSearch search{id, nullptr};
   EnumChildWindows(top, FindWithId, reinterpret_cast<LPARAM>(&search));

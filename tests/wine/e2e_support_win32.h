@@ -208,6 +208,9 @@ struct Saver {
 };
 Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vector<uint8_t>& package);
 
+// The manifest a program carries (resource 1 of type RT_MANIFEST); empty when none.
+std::string ManifestOf(const std::string& program);
+
 // The child or deeper descendant of a window with the control id; null when none.
 HWND DescendantWithId(HWND top, int id);
 
