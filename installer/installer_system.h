@@ -9,12 +9,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/package/file_access.h"
+#include "engine/system/elevation.h"
 #include "paths/path_rules.h"
+#include "shared/current_screensaver.h"
+#include "shared/install_layout.h"
 #include "ui/message_dialog.h"
 
 namespace pavonix {
+
+// The two registry roots an uninstall entry goes under.
+enum class RegistryRoot { LocalMachine, CurrentUser };
 
 // A registry key opened for writing.
 class RegistryKeyWriter {
@@ -30,7 +37,14 @@ enum class ShellOwner { Application, Desktop };
 // The show command handed to the started program: SW_SHOW or SW_SHOWNORMAL.
 enum class ShowCommand { Show, ShowNormal };
 
-class InstallerSystem {
+// What the installer may do with administrator rights.
+enum class AdministratorRights {
+  Held,      // the process has them, or the system knows no such thing
+  ByPrompt,  // an administrator's process without them, which the prompt gives them
+  None,      // a standard user's: only another account's password could give them
+};
+
+class InstallerSystem : public CurrentScreensaverSettings {
  public:
   virtual ~InstallerSystem() = default;
 
@@ -57,16 +71,30 @@ class InstallerSystem {
   // it; empty when the system gives none.
   virtual std::string ShortPath(const std::string& path) = 0;
 
-  // Opens the key below HKEY_LOCAL_MACHINE (path relative to the root) with full
-  // access, creating it when missing; null when that fails.
-  virtual std::unique_ptr<RegistryKeyWriter> CreateMachineKey(const std::string& path) = 0;
-  // WIN.INI through WriteProfileStringA, and a profile file of the Windows folder
-  // through WritePrivateProfileStringA.  Their failures are not reported.
-  virtual void WriteWinIniString(const std::string& section, const std::string& key, const std::string& value) = 0;
-  virtual void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
-                              const std::string& file) = 0;
-  // SPI_SETSCREENSAVEACTIVE, without writing the user profile.
-  virtual void SetScreensaverActive(bool active) = 0;
+  // The user's local application data folder, without a trailing backslash;
+  // empty when the system cannot say.
+  virtual std::string LocalAppDataFolder() = 0;
+  // Creates the folder and every missing folder above it; true when it exists
+  // afterwards.
+  virtual bool CreateFolder(const std::string& path) = 0;
+
+  // Opens the key below the root (path relative to it) with full access,
+  // creating it when missing; null when that fails.
+  virtual std::unique_ptr<RegistryKeyWriter> CreateKey(RegistryRoot root, const std::string& path) = 0;
+  // The folder folderName in the user's Start-menu Programs, with the shortcuts
+  // to the engine at enginePath (replacing shortcuts of the same names); false
+  // when one cannot be made.
+  virtual bool CreateShortcuts(const std::string& folderName, const std::vector<StartMenuShortcut>& shortcuts,
+                               const std::string& enginePath) = 0;
+
+  // The administrator rights of this process.
+  virtual AdministratorRights Rights() = 0;
+  // Starts this program again with the verb "runas" and parameters, and waits
+  // for it; the window keeps being drawn meanwhile.  Declined when the user
+  // answered the prompt with No.
+  virtual ElevatedRun RunElevated(const std::string& parameters) = 0;
+  // A path for a new file in the user's temporary folder, named after prefix.
+  virtual std::string TemporaryFilePath(const std::string& prefix) = 0;
 
   // ShellExecuteA with the verb "open"; the result is ignored.
   virtual void OpenProgram(ShellOwner owner, const std::string& file, const std::string& parameters,

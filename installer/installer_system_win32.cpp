@@ -3,9 +3,12 @@
 #include <shellapi.h>
 
 #include "engine/package/saver_comm.h"
+#include "engine/system/elevation_win32.h"
+#include "installer/shortcuts_win32.h"
 #include "ui/handles_win32.h"
 #include "shared/delete_batch.h"
 #include "shared/short_path_win32.h"
+#include "shared/user_folders_win32.h"
 
 namespace pavonix {
 namespace {
@@ -62,28 +65,99 @@ std::string Win32InstallerSystem::InstalledSystemDirectory() {
 
 std::string Win32InstallerSystem::ShortPath(const std::string& path) { return SystemShortPath(path); }
 
-std::unique_ptr<RegistryKeyWriter> Win32InstallerSystem::CreateMachineKey(const std::string& path) {
+std::string Win32InstallerSystem::LocalAppDataFolder() { return pavonix::LocalAppDataFolder(); }
+
+bool Win32InstallerSystem::CreateFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const std::string parent = ExcludeTrailingBackslash(FolderPart(path, SystemLeadBytes()), SystemLeadBytes());
+  // A drive's root ("C:") and a path without a folder end the climb.
+  if (!parent.empty() && parent != path && parent.back() != ':') CreateFolder(parent);
+  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+std::unique_ptr<RegistryKeyWriter> Win32InstallerSystem::CreateKey(RegistryRoot root, const std::string& path) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExA(root == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, path.c_str(), 0,
+                      nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return nullptr;
   }
   return std::make_unique<Win32RegistryKey>(key);
 }
 
+bool Win32InstallerSystem::CreateShortcuts(const std::string& folderName,
+                                           const std::vector<StartMenuShortcut>& shortcuts,
+                                           const std::string& enginePath) {
+  const std::string programs = StartMenuProgramsFolder();
+  if (programs.empty()) return false;
+  const std::string folder = programs + "\\" + folderName;
+  if (!CreateFolder(folder)) return false;
+  for (const StartMenuShortcut& shortcut : shortcuts) {
+    if (!CreateShortcutFile(folder + "\\" + shortcut.fileName, enginePath, shortcut.arguments, shortcut.description)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+AdministratorRights Win32InstallerSystem::Rights() {
+  if (ProcessElevation() == Elevation::Elevated) return AdministratorRights::Held;
+  if (!UserCanElevate()) return AdministratorRights::None;
+  // Before Vista an administrator's process has the rights already.
+  return ProcessElevation() == Elevation::Limited ? AdministratorRights::ByPrompt : AdministratorRights::Held;
+}
+
+ElevatedRun Win32InstallerSystem::RunElevated(const std::string& parameters) {
+  HANDLE process = nullptr;
+  const ElevatedRun started = StartSelfElevated(applicationWindow_, parameters, process);
+  if (process == nullptr) return started;
+  // The window stays drawn while the other instance copies, as in the pauses.
+  for (;;) {
+    MSG msg;
+    bool quit = false;
+    while (!quit && PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+      // Wine hands out a pending quit whatever the filter; it belongs to the
+      // message loop.
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        quit = true;
+      } else {
+        DispatchMessageA(&msg);
+      }
+    }
+    if (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_PAINT | QS_SENDMESSAGE) == WAIT_OBJECT_0) break;
+  }
+  DiscardQueuedInput();
+  return ExitOfElevated(process);
+}
+
+std::string Win32InstallerSystem::TemporaryFilePath(const std::string& prefix) {
+  char folder[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  std::string base = length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+  base = IncludeTrailingBackslash(base, SystemLeadBytes());
+  for (unsigned n = 0;; ++n) {
+    const std::string path = base + prefix + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount()) + "-" + std::to_string(n) + ".txt";
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return path;
+  }
+}
+
 void Win32InstallerSystem::WriteWinIniString(const std::string& section, const std::string& key,
                                              const std::string& value) {
-  WriteProfileStringA(section.c_str(), key.c_str(), value.c_str());
+  current_.WriteWinIniString(section, key, value);
 }
 
 void Win32InstallerSystem::WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                                           const std::string& file) {
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+  current_.WriteIniString(section, key, value, file);
 }
 
-void Win32InstallerSystem::SetScreensaverActive(bool active) {
-  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active ? TRUE : FALSE, nullptr, 0);
+void Win32InstallerSystem::WriteDesktopSetting(const std::string& name, const std::string& value) {
+  current_.WriteDesktopSetting(name, value);
 }
+
+void Win32InstallerSystem::SetScreensaverActive(bool active) { current_.SetScreensaverActive(active); }
 
 void Win32InstallerSystem::OpenProgram(ShellOwner owner, const std::string& file, const std::string& parameters,
                                        ShowCommand show) {

@@ -5,21 +5,29 @@
 
 namespace pavonix {
 
-void TMainForm::FormCreate() {
+void TMainForm::FormCreate(std::optional<InstallKind> kind) {
   view_.ActivateSkin();
-  FInstallDir = std::string(FolderPart(system_.ProgramPath(), system_.Lead()));
-
-  FileAccess& files = system_.Files();
-  const std::string setupInfo = FInstallDir + "setup.inf";
-  if (!files.Exists(setupInfo)) {
+  if (!ReadInstallInformation()) {
     system_.Dialogs().Show("Cannot find install information file", MessageKind::Error, MessageButtons::Ok);
     view_.SetCloseTimer(true);
     return;
   }
+  FileAccess& files = system_.Files();
   const std::string installText = FInstallDir + "Install.txt";
   if (files.Exists(installText)) view_.SetInstallText(WithEditLineEnds(ReadWholeFile(installText)));
   view_.SetMemoLeft(InstallerMemo::MemoSetup, kOutOfSight);
+  view_.ClearLog();
+  view_.SetCaption(" Quorvane installer [" + FScreensaverName + "]");
+  view_.SetTitle(FScreensaverName + " screensaver");
+  FInstallKind = kind.value_or(DefaultInstallKind());
+  view_.ShowInstallKind(FInstallKind, NeedsElevatedPart());
+}
 
+bool TMainForm::ReadInstallInformation() {
+  FInstallDir = std::string(FolderPart(system_.ProgramPath(), system_.Lead()));
+  FileAccess& files = system_.Files();
+  const std::string setupInfo = FInstallDir + "setup.inf";
+  if (!files.Exists(setupInfo)) return false;
   // Only the first line matters, so only as much of the file as that line takes
   // is read.
   {
@@ -28,9 +36,16 @@ void TMainForm::FormCreate() {
     FScreensaverName = ScreensaverNameFromLine(ReadFirstLine(*file));
   }
   FShortScrName = ShortScreensaverFileName(FScreensaverName);
-  view_.ClearLog();
-  view_.SetCaption(" Quorvane installer [" + FScreensaverName + "]");
-  view_.SetTitle(FScreensaverName + " screensaver");
+  return true;
+}
+
+InstallKind TMainForm::DefaultInstallKind() {
+  return system_.Rights() == AdministratorRights::None ? InstallKind::OnlyForMe : InstallKind::ForEveryone;
+}
+
+void TMainForm::InstallKindClick(InstallKind kind) {
+  FInstallKind = kind;
+  view_.ShowInstallKind(FInstallKind, NeedsElevatedPart());
 }
 
 std::string TMainForm::ReadWholeFile(const std::string& path) {

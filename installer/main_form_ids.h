@@ -14,6 +14,10 @@
 #define CORVESSA_ID_BTN_START 107
 #define CORVESSA_ID_BTN_CANCEL 108
 #define CORVESSA_ID_LBL_BY_ART 109
+// The kind of install, below the other controls.
+#define CORVESSA_ID_BEVEL2 110
+#define CORVESSA_ID_ONLY_FOR_ME 111
+#define CORVESSA_ID_FOR_EVERYONE 112
 
 // The palette picture, a 256-colour bitmap drawn at build time.
 #define CORVESSA_IDB_PALETTE 200

@@ -12,7 +12,8 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr int kClientWidth96 = 569;
-constexpr int kClientHeight96 = 333;
+// The original 333, and a row below for the kind of install.
+constexpr int kClientHeight96 = 365;
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr UINT kCloseTimerMs = 10;
 constexpr COLORREF kGrey = RGB(128, 128, 128);
@@ -23,10 +24,13 @@ constexpr ui::FontSpec kMemoFont{"Tahoma", 11};
 constexpr ui::FontSpec kButtonFont{"Arial", 11};
 constexpr ui::FontSpec kTitleFont{"Tahoma", 24, true};
 constexpr ui::FontSpec kLinkFont{"Tahoma", 13, true, true};
+constexpr ui::FontSpec kRadioFont{"Tahoma", 13, false};
+const char* const kShieldIcon = MAKEINTRESOURCEA(32518);  // IDI_SHIELD, Windows Vista and later
 
 }  // namespace
 
-MainFormWindow::MainFormWindow(InstallerSystem& system, HWND owner) : form_(system, *this) {
+MainFormWindow::MainFormWindow(InstallerSystem& system, HWND owner, std::optional<InstallKind> kind)
+    : form_(system, *this) {
   const ui::Layout systemLayout(ui::SystemDpi());
   const SIZE size = systemLayout.WindowSizeFor(kClientWidth96, kClientHeight96, kStyle, 0);
   ClassSpec windowClass;
@@ -52,7 +56,7 @@ MainFormWindow::MainFormWindow(InstallerSystem& system, HWND owner) : form_(syst
                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   CreateControls();
   ui::CenterOnScreen(Handle());
-  form_.FormCreate();
+  form_.FormCreate(kind);
 }
 
 void MainFormWindow::Show() {
@@ -98,6 +102,14 @@ void MainFormWindow::CreateControls() {
                 [this] { form_.lblbyartClick(); });
   layout_->Keep(byArt_.Handle(), linkRect, kLinkFont);
   controls_[CORVESSA_ID_LBL_BY_ART] = byArt_.Handle();
+
+  // The kind of install, one group after Cancel in the tab order, under a line
+  // of its own across the window.
+  Add(CORVESSA_ID_BEVEL2, "STATIC", "", SS_OWNERDRAW, {8, 333, 553, 2}, kFormFont);
+  Add(CORVESSA_ID_ONLY_FOR_ME, "BUTTON", "&Only for me", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+      {184, 341, 150, 18}, kRadioFont);
+  Add(CORVESSA_ID_FOR_EVERYONE, "BUTTON", "For &everyone on this PC", BS_AUTORADIOBUTTON, {344, 341, 217, 18},
+      kRadioFont);
 }
 
 HWND MainFormWindow::Control(int id) const {
@@ -167,6 +179,10 @@ LRESULT MainFormWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         form_.BtnCancelClick();
         return 0;
       }
+      if (HIWORD(wParam) == BN_CLICKED && (id == CORVESSA_ID_ONLY_FOR_ME || id == CORVESSA_ID_FOR_EVERYONE)) {
+        form_.InstallKindClick(id == CORVESSA_ID_ONLY_FOR_ME ? InstallKind::OnlyForMe : InstallKind::ForEveryone);
+        return 0;
+      }
       if (id == IDOK || id == IDCANCEL) return 0;  // Enter and Escape press no button
       break;
     }
@@ -186,7 +202,14 @@ LRESULT MainFormWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DRAWITEM:
       if (wParam == CORVESSA_ID_IMAGE_BG) return DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      if (wParam == CORVESSA_ID_BEVEL1) return DrawBevel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      if (wParam == CORVESSA_ID_BEVEL1 || wParam == CORVESSA_ID_BEVEL2) {
+        return DrawBevel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      }
+      if (wParam == CORVESSA_ID_BTN_START && skin_.HandleMessage(Handle(), message, wParam, lParam, result)) {
+        // The skin draws the button itself, so the shield goes on top of its face.
+        DrawShield(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return result;
+      }
       break;
     case ui::kDpiChangedMessage: DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_DESTROY:
@@ -238,6 +261,29 @@ int MainFormWindow::Progress() {
 
 void MainFormWindow::SetProgress(int position) {
   SendMessageA(Control(CORVESSA_ID_PROGRESS_SETUP), PBM_SETPOS, static_cast<WPARAM>(std::clamp(position, 0, 100)), 0);
+}
+
+void MainFormWindow::ShowInstallKind(InstallKind kind, bool shield) {
+  CheckRadioButton(Handle(), CORVESSA_ID_ONLY_FOR_ME, CORVESSA_ID_FOR_EVERYONE,
+                   kind == InstallKind::OnlyForMe ? CORVESSA_ID_ONLY_FOR_ME : CORVESSA_ID_FOR_EVERYONE);
+  shield_ = shield;
+  // The system draws the shield on a button it draws itself (Windows Vista
+  // and later); the skin's buttons get it from DrawShield.
+  constexpr UINT kSetShield = 0x160C;  // BCM_SETSHIELD
+  const HWND start = Control(CORVESSA_ID_BTN_START);
+  SendMessageA(start, kSetShield, 0, shield ? TRUE : FALSE);
+  InvalidateRect(start, nullptr, TRUE);
+}
+
+void MainFormWindow::DrawShield(const DRAWITEMSTRUCT& item) const {
+  if (!shield_) return;
+  const int size = (*layout_)(16);
+  // A shared system icon, never destroyed; systems before Vista have none.
+  const auto icon = static_cast<HICON>(LoadImageA(nullptr, kShieldIcon, IMAGE_ICON, size, size, LR_SHARED));
+  if (icon == nullptr) return;
+  const RECT& r = item.rcItem;
+  DrawIconEx(item.hDC, r.left + (*layout_)(4), r.top + (r.bottom - r.top - size) / 2, icon, size, size, 0, nullptr,
+             DI_NORMAL);
 }
 
 void MainFormWindow::SetCloseTimer(bool enabled) {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "installer/dr_label_win32.h"
 #include "installer/main_form.h"
@@ -24,8 +25,9 @@ namespace pavonix {
 class MainFormWindow final : public ui::Window, private InstallerView {
  public:
   // Creates the window and its controls out of sight, owned by owner, and runs
-  // FormCreate; Show shows it.  Raises what FormCreate raises.
-  MainFormWindow(InstallerSystem& system, HWND owner);
+  // FormCreate with the kind of install the command line chose; Show shows it.
+  // Raises what FormCreate raises.
+  MainFormWindow(InstallerSystem& system, HWND owner, std::optional<InstallKind> kind = std::nullopt);
   void Show();
 
  private:
@@ -35,6 +37,8 @@ class MainFormWindow final : public ui::Window, private InstallerView {
            DWORD exStyle = 0);
   void DpiChanged(UINT dpi, const RECT& suggested);
   bool DrawPicture(const DRAWITEMSTRUCT& item) const;
+  // The shield on the skinned Install button, when the install asks for rights.
+  void DrawShield(const DRAWITEMSTRUCT& item) const;
   bool DrawBevel(const DRAWITEMSTRUCT& item) const;
   HWND Control(int id) const;
 
@@ -49,6 +53,7 @@ class MainFormWindow final : public ui::Window, private InstallerView {
   int Progress() override;
   void SetProgress(int position) override;
   void SetCloseTimer(bool enabled) override;
+  void ShowInstallKind(InstallKind kind, bool shield) override;
   void Close() override { ui::Window::Close(); }
 
   TMainForm form_;
@@ -58,6 +63,7 @@ class MainFormWindow final : public ui::Window, private InstallerView {
   DRLabel title_;
   ui::LinkLabel byArt_;
   ui::GdiObject<HBITMAP> picture_;
+  bool shield_ = false;
 };
 
 }  // namespace pavonix

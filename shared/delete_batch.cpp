@@ -31,7 +31,8 @@ std::string Quoted(std::string_view path) {
 //
 // In the normal case the four lines ":try", del target, if exist target goto
 // try, del batch do what they always did: the extra lines only count.
-std::string DeleteBatchText(const std::string& target, const std::string& batchPath) {
+std::string DeleteBatchText(const std::string& target, const std::string& batchPath,
+                            const std::vector<std::string>& emptyFolders) {
   const std::string t = Quoted(target);
   const std::string b = Quoted(batchPath);
   std::string text;
@@ -58,7 +59,9 @@ std::string DeleteBatchText(const std::string& target, const std::string& batchP
   line("del ", t);
   line("if exist ", t, " goto try");
   line(":done");
-  line("del ", b);
+  std::string removeFolders;
+  for (const std::string& folder : emptyFolders) removeFolders += " & rd " + Quoted(folder);
+  line("del ", b, removeFolders);
   return text;
 }
 
@@ -76,11 +79,18 @@ std::optional<std::string> OemPath(const std::string& path, OemPathSystem& syste
 }  // namespace
 
 std::optional<std::string> OemDeleteBatchText(const std::string& target, const std::string& batchPath,
-                                              OemPathSystem& system) {
+                                              OemPathSystem& system, const std::vector<std::string>& emptyFolders) {
   const std::optional<std::string> t = OemPath(target, system);
   const std::optional<std::string> b = OemPath(batchPath, system);
   if (!t || !b) return std::nullopt;
-  return DeleteBatchText(*t, *b);
+  std::vector<std::string> folders;
+  for (const std::string& folder : emptyFolders) {
+    // An outer folder goes only after the inner one: once one is left, so are the rest.
+    const std::optional<std::string> f = OemPath(folder, system);
+    if (!f) break;
+    folders.push_back(*f);
+  }
+  return DeleteBatchText(*t, *b, folders);
 }
 
 std::string BatchCommandLine(const std::string& batchPath) {

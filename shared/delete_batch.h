@@ -8,12 +8,19 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pavonix {
 
 // The batch's text for target and its own path, with the paths as given, every
 // line ended by CR LF.  The fixed text is ASCII, the same in every code page.
-std::string DeleteBatchText(const std::string& target, const std::string& batchPath);
+//
+// emptyFolders (cmd.exe only) are removed after the batch has deleted itself,
+// in the order given, each only when it is empty by then: the folder a per-user
+// install leaves behind.  They go on the batch's last line, after "&": the
+// interpreter reads no further line of a batch that has deleted itself.
+std::string DeleteBatchText(const std::string& target, const std::string& batchPath,
+                            const std::vector<std::string>& emptyFolders = {});
 
 // What writing the batch in the OEM code page asks of the system.  The command
 // interpreters read a batch in the OEM code page, while the programs hold their
@@ -32,9 +39,10 @@ class OemPathSystem {
 // The batch's text in the OEM code page.  A path that the OEM code page cannot
 // spell goes in by its short form; when that cannot be spelt either, there is no
 // text: no batch names the target safely, and the target is better left behind
-// than another file deleted.
+// than another file deleted.  A folder that cannot be spelt is left in place.
 std::optional<std::string> OemDeleteBatchText(const std::string& target, const std::string& batchPath,
-                                              OemPathSystem& system);
+                                              OemPathSystem& system,
+                                              const std::vector<std::string>& emptyFolders = {});
 
 // The command line that starts the batch: its path, in double quotes when it
 // holds a character that the command interpreter takes for a separator or an
@@ -47,7 +55,9 @@ std::string BatchCommandLine(const std::string& batchPath);
 // interpreters read.  A batch that cannot be written raises EInOutError
 // (shared/in_out_error.h); one whose paths the OEM code page cannot spell, even
 // in their short form, is removed again and not started, and neither that nor a
-// batch that cannot be started is reported.
-void StartDeleteBatch(const std::string& target, const std::string& batchPath);
+// batch that cannot be started is reported.  With emptyFolders the batch runs in
+// the folder that holds the last of them, so that it holds none of them itself.
+void StartDeleteBatch(const std::string& target, const std::string& batchPath,
+                      const std::vector<std::string>& emptyFolders = {});
 
 }  // namespace pavonix

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "shared/install_layout.h"
+
 namespace pavonix {
 namespace {
 
@@ -27,11 +29,19 @@ StartupState ParseRunMode(const std::vector<std::string>& arguments) {
     state.mode = RunMode::WriteSettings;
     return state;
   }
+  if (first == kMakeCurrentSwitch) {
+    state.mode = RunMode::MakeCurrent;
+    return state;
+  }
   const char letter = first.size() >= 2 ? UpperAscii(first[1]) : '\0';
   const bool hasSecond = arguments.size() >= 3;
   if (letter == 'U') {
     state.mode = RunMode::Uninstall;
-    for (size_t i = 2; i < arguments.size(); ++i) state.elevatedRestart |= arguments[i] == kElevatedRestartSwitch;
+    for (size_t i = 2; i < arguments.size(); ++i) {
+      const std::string& a = arguments[i];
+      state.elevatedRestart |= a == kElevatedRestartSwitch;
+      state.silent |= a.size() == 2 && (a[0] == '/' || a[0] == '-') && UpperAscii(a[1]) == 'S';
+    }
   } else if (letter == 'C') {
     state.mode = RunMode::Settings;
   } else if (letter == 'A' && hasSecond) {

@@ -21,6 +21,9 @@ enum class RunMode : int32_t {
   // Not a screensaver switch: the settings dialog starts the engine so, with
   // administrator rights, to write a package it may not write itself.
   WriteSettings = 7,       // /pavonix:write-settings <package> <interval> <order> <sound off>
+  // Not a screensaver switch either: the Start-menu shortcut of a per-user
+  // install starts the engine so, to make it the user's screensaver.
+  MakeCurrent = 8,         // /pavonix:make-current
 };
 
 // A window handle given on the command line, read as TryReadInt32 reads it;
@@ -33,6 +36,9 @@ struct StartupState {
   // Uninstall mode only: this instance was started by another one to run with
   // administrator rights (kElevatedRestartSwitch after the first argument).
   bool elevatedRestart = false;
+  // Uninstall mode only: /S after the first argument (either case, "/" or
+  // "-"): the quiet uninstall, which asks nothing and shows nothing.
+  bool silent = false;
 };
 
 // Decides the run mode from the split arguments (element 0 is the program name).

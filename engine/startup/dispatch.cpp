@@ -15,9 +15,11 @@ int Dispatch(const StartupState& state, const ModeHandlers& handlers) {
     case RunMode::Settings:
       return handlers.settingsDialog ? handlers.settingsDialog() : 0;
     case RunMode::Uninstall:
-      return handlers.runUninstall ? handlers.runUninstall(state.elevatedRestart) : 0;
+      return handlers.runUninstall ? handlers.runUninstall(state.elevatedRestart, state.silent) : 0;
     case RunMode::WriteSettings:
       return handlers.writeSettings ? handlers.writeSettings() : 0;
+    case RunMode::MakeCurrent:
+      return handlers.makeCurrent ? handlers.makeCurrent() : 0;
     case RunMode::Preview:
       if (state.parentWindow != 0 && handlers.previewWindow) return handlers.previewWindow(state.parentWindow);
       return 0;

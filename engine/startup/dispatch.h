@@ -17,10 +17,12 @@ struct ModeHandlers {
   std::function<int()> settingsDialog;
   std::function<int(int32_t parentWindow)> previewWindow;
   std::function<void(int32_t parentWindow)> changePassword;
-  // Returns the exit code; elevatedRestart as parsed.
-  std::function<int(bool elevatedRestart)> runUninstall;
+  // Returns the exit code; elevatedRestart and silent as parsed.
+  std::function<int(bool elevatedRestart, bool silent)> runUninstall;
   // The elevated settings write; returns the exit code.
   std::function<int()> writeSettings;
+  // Makes the engine the current screensaver; returns the exit code.
+  std::function<int()> makeCurrent;
   // Brings back the window that was in front when a show started; not called
   // when the show window ended the process with a non-zero code.
   std::function<void()> restoreForeground;

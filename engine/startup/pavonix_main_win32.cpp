@@ -15,6 +15,7 @@
 #include "engine/windows/change_password_win32.h"
 #include "engine/windows/full_screen_win32.h"
 #include "engine/windows/preview_win32.h"
+#include "shared/current_screensaver_win32.h"
 #include "ui/dpi_win32.h"
 #include "ui/window_win32.h"
 
@@ -39,7 +40,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   handlers.previewWindow = [](int32_t parent) { return RunPreview(parent); };
   handlers.changePassword = [](int32_t parent) { RunChangePassword(parent); };
   handlers.settingsDialog = [] { return RunSettingsDialog(); };
-  handlers.runUninstall = [](bool elevatedRestart) { return RunUninstall(elevatedRestart); };
+  handlers.runUninstall = [](bool elevatedRestart, bool silent) { return RunUninstall(elevatedRestart, silent); };
+  handlers.makeCurrent = [] { return MakeEngineCurrentAndOpenSettings(EngineFilePath()); };
   // No window and no message box: the settings dialog that started this
   // instance reports the outcome from the exit code.
   handlers.writeSettings = [&arguments] {
@@ -51,8 +53,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     return Dispatch(state, handlers);
   } catch (const std::exception& e) {
+    // The quiet uninstall shows nothing, not even an error it did not expect.
+    if (state.mode == RunMode::Uninstall && state.silent) return 1;
     ReportUnhandled(e.what());
   } catch (...) {
+    if (state.mode == RunMode::Uninstall && state.silent) return 1;
     ReportUnhandled("Unknown error");
   }
   return 1;

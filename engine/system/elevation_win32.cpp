@@ -63,6 +63,32 @@ Elevation ProcessElevation() {
   return elevated != 0 ? Elevation::Elevated : Elevation::Limited;
 }
 
+bool UserCanElevate() {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  const Handle token(raw);
+  TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+  DWORD size = 0;
+  if (GetTokenInformation(token.Get(), TokenElevationType, &type, sizeof type, &size) &&
+      type != TokenElevationTypeDefault) {
+    // Full: elevated now; Limited: the prompt gives the linked full token.
+    return true;
+  }
+  // No linked token: elevated already with User Account Control off, a
+  // standard user, or a system before Vista.  An administrator is one by the
+  // group in the token.
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                &administrators)) {
+    return false;
+  }
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
+}
+
 bool FileWriteDenied(const std::string& path) {
   return !MarkedReadOnly(path) && OpenDenied(path, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL);
 }
@@ -84,7 +110,8 @@ bool MachineKeyWriteDenied(const std::string& key) {
   return result == ERROR_ACCESS_DENIED;
 }
 
-ElevatedRun RunSelfElevated(HWND owner, const std::string& parameters) {
+ElevatedRun StartSelfElevated(HWND owner, const std::string& parameters, HANDLE& process) {
+  process = nullptr;
   std::vector<char> self(MAX_PATH);
   for (;;) {
     const DWORD length = GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
@@ -110,14 +137,26 @@ ElevatedRun RunSelfElevated(HWND owner, const std::string& parameters) {
     if (error == ERROR_CANCELLED) return {ElevatedRun::Outcome::Declined, 0, {}};
     return {ElevatedRun::Outcome::Failed, 0, SystemMessage(error)};
   }
-  const Handle process(info.hProcess);
-  if (!process) return {ElevatedRun::Outcome::Failed, 0, "the started program gave no process"};
-  WaitForSingleObject(process.Get(), INFINITE);
+  if (info.hProcess == nullptr) return {ElevatedRun::Outcome::Failed, 0, "the started program gave no process"};
+  process = info.hProcess;
+  return {ElevatedRun::Outcome::Finished, 0, {}};
+}
+
+ElevatedRun ExitOfElevated(HANDLE process) {
+  const Handle owned(process);
   DWORD code = 1;
-  if (!GetExitCodeProcess(process.Get(), &code)) {
+  if (!GetExitCodeProcess(owned.Get(), &code)) {
     return {ElevatedRun::Outcome::Failed, 0, SystemMessage(GetLastError())};
   }
   return {ElevatedRun::Outcome::Finished, static_cast<int>(code), {}};
+}
+
+ElevatedRun RunSelfElevated(HWND owner, const std::string& parameters) {
+  HANDLE process = nullptr;
+  const ElevatedRun started = StartSelfElevated(owner, parameters, process);
+  if (process == nullptr) return started;
+  WaitForSingleObject(process, INFINITE);
+  return ExitOfElevated(process);
 }
 
 }  // namespace pavonix

@@ -30,4 +30,17 @@ bool MachineKeyWriteDenied(const std::string& key);
 // how it went.
 ElevatedRun RunSelfElevated(HWND owner, const std::string& parameters);
 
+// The same start without the wait: Finished with process set to the started
+// instance (the caller waits for it and hands it to ExitOfElevated), or
+// Declined or Failed with process null.
+ElevatedRun StartSelfElevated(HWND owner, const std::string& parameters, HANDLE& process);
+// The exit code of an instance that has ended; closes its handle.
+ElevatedRun ExitOfElevated(HANDLE process);
+
+// Whether the user of this process can have administrator rights without
+// another account's password: the process has them, its token is the limited
+// half of an administrator's (User Account Control), or the system knows no
+// elevation and the user is an administrator.
+bool UserCanElevate();
+
 }  // namespace pavonix

@@ -1,5 +1,7 @@
 #include "engine/uninstall/uninstall.h"
 
+#include "shared/exit_codes.h"
+
 namespace pavonix {
 namespace {
 
@@ -56,9 +58,16 @@ void DeleteUninstallEntry(UninstallRegistry& registry, const std::string& engine
   if (UninstallEntryExists(registry, key)) DeleteKeyTree(registry, key);
 }
 
-void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageStem, const LeadBytes& lead) {
+void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageStem, const LeadBytes& lead,
+                            const std::vector<std::string>& emptyFolders, const std::string& batchFolder) {
   files.RemoveFile(packageStem + ".mpf");
-  files.StartDeleteBatch(packageStem + ".scr", std::string(FolderPart(packageStem, lead)) + kBatchName);
+  // A batch outside the screensaver's folder is named after the screensaver:
+  // the user's temporary folder is shared with everything else.
+  const std::string batch =
+      batchFolder.empty()
+          ? std::string(FolderPart(packageStem, lead)) + kBatchName
+          : IncludeTrailingBackslash(batchFolder, lead) + "TimeDel " + EngineBaseName(packageStem + ".scr", lead) + ".bat";
+  files.StartDeleteBatch(packageStem + ".scr", batch, emptyFolders);
 }
 
 bool RemovalNeedsElevation(const std::string& enginePath, UninstallServices& services) {
@@ -71,43 +80,63 @@ bool RemovalNeedsElevation(const std::string& enginePath, UninstallServices& ser
          rights.FolderChangeDenied(std::string(FolderPart(stem, services.lead)));
 }
 
-int RunUninstall(const std::string& enginePath, UninstallServices& services, bool elevatedRestart) {
+int RunUninstall(const std::string& enginePath, UninstallServices& services, UninstallOptions options) {
   const std::string stem = PackageStem(enginePath, services.lead);
   const std::string baseName = EngineBaseName(enginePath, services.lead);
+  const std::string localAppData = services.files.LocalAppDataFolder();
+  const bool perUser = KindOfEngine(enginePath, localAppData, services.lead) == InstallKind::OnlyForMe;
+  UninstallRegistry& registry = perUser ? services.userRegistry : services.registry;
+  const auto show = [&](const std::string& text, MessageKind kind, MessageButtons buttons) {
+    return options.silent ? MessageResult::Yes : services.dialogs.Show(text, kind, buttons);
+  };
   if (!services.files.FileExists(stem + ".mpf")) {
-    services.dialogs.Show("Resource file not found!!!", MessageKind::Error, MessageButtons::Ok);
-    return 0;
+    show("Resource file not found!!!", MessageKind::Error, MessageButtons::Ok);
+    return options.silent ? kExitMissingFiles : 0;
   }
-  if (RemovalNeedsElevation(enginePath, services)) {
+  if (!perUser && RemovalNeedsElevation(enginePath, services)) {
     // The restarted instance asks its question and removes everything itself;
     // this one only waits.  An instance that was restarted and still lacks the
     // rights (User Account Control switched off for a standard user) must not
     // restart again, nor report a removal it could not do.
-    if (!elevatedRestart) {
+    if (!options.elevatedRestart) {
       const ElevatedRun run = services.rights.RestartElevated();
       switch (run.outcome) {
         case ElevatedRun::Outcome::Finished: return run.exitCode;
         case ElevatedRun::Outcome::Declined: break;
         case ElevatedRun::Outcome::Failed:
+          if (options.silent) return kExitNoRights;
           throw EPavonixError("Cannot start the removal with administrator rights: " + run.error);
       }
     }
-    services.dialogs.Show(kNeedsAdministratorText, MessageKind::Error, MessageButtons::Ok);
-    return 1;
+    show(kNeedsAdministratorText, MessageKind::Error, MessageButtons::Ok);
+    return options.silent ? kExitNoRights : 1;
   }
   // An engine file name without a dot names no entry: its key path would be
   // the list of all uninstall entries.  Such an engine is treated as one whose
-  // entry is missing: the question shows no name and no key is touched.
+  // entry is missing: the question shows no name and no key is touched.  The
+  // quiet uninstall shows no name, so it reads none.
   const bool hasEntryName = !baseName.empty();
-  const std::string displayName = hasEntryName ? ReadUninstallDisplayName(services.registry, baseName) : "";
-  if (services.dialogs.Show("Are you sure you want to remove the " + displayName + "?", MessageKind::Confirmation,
-                            MessageButtons::YesNo) != MessageResult::Yes) {
+  const std::string displayName =
+      hasEntryName && !options.silent ? ReadUninstallDisplayName(registry, baseName) : "";
+  if (show("Are you sure you want to remove the " + displayName + "?", MessageKind::Confirmation,
+           MessageButtons::YesNo) != MessageResult::Yes) {
     return 0;
   }
-  if (hasEntryName) DeleteUninstallEntry(services.registry, baseName);
-  services.dialogs.Show(displayName + " remove completed!!!", MessageKind::Information, MessageButtons::Ok);
-  RemoveScreensaverFiles(services.files, stem, services.lead);
-  return 0;
+  if (hasEntryName) DeleteUninstallEntry(registry, baseName);
+  show(displayName + " remove completed!!!", MessageKind::Information, MessageButtons::Ok);
+  if (!perUser) {
+    RemoveScreensaverFiles(services.files, stem, services.lead);
+    return kExitOk;
+  }
+  services.files.RemoveStartMenuShortcuts(baseName);
+  // The per-user folder goes once the batch has taken the engine, and the
+  // folder of all per-user installs with its last one.  The batch lies in the
+  // user's temporary folder, so that it is not itself in the folder it removes.
+  RemoveScreensaverFiles(services.files, stem, services.lead,
+                         {ExcludeTrailingBackslash(FolderPart(stem, services.lead), services.lead),
+                          PerUserInstallsFolder(localAppData, services.lead)},
+                         services.files.TemporaryFolder());
+  return kExitOk;
 }
 
 }  // namespace pavonix

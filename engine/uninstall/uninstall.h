@@ -10,11 +10,20 @@
 //   engine base name  the file name up to its first dot; it names the entry
 // so My.Saver.scr removes the entry "My" and the package My.Saver.mpf.
 //
-// The entry lies under HKEY_LOCAL_MACHINE and the files usually in the system
-// folder: under User Account Control only administrator rights may change
-// them.  An engine without them that would need them starts itself again with
-// them (UninstallRights) and hands the whole job to that instance, instead of
-// failing half-way or reporting success for what it could not remove.
+// An install for everyone has its entry under HKEY_LOCAL_MACHINE and its files
+// usually in the system folder: under User Account Control only administrator
+// rights may change them.  An engine without them that would need them starts
+// itself again with them (UninstallRights) and hands the whole job to that
+// instance, instead of failing half-way or reporting success for what it could
+// not remove.
+//
+// A per-user install (shared/install_layout.h), told by the folder the engine
+// runs from, has its entry under HKEY_CURRENT_USER and Start-menu shortcuts,
+// and its folder goes too once it is empty; it needs no rights.  So a per-user
+// install and one for everyone of the same name each remove only themselves.
+//
+// The quiet uninstall (/U /S) asks nothing and shows nothing: it removes
+// everything at once and ends with an exit code of shared/exit_codes.h.
 #pragma once
 
 #include <string>
@@ -23,6 +32,7 @@
 #include "engine/package/errors.h"
 #include "engine/system/elevation.h"
 #include "paths/path_rules.h"
+#include "shared/install_layout.h"
 #include "ui/message_dialog.h"
 
 namespace pavonix {
@@ -62,8 +72,16 @@ class UninstallFiles {
   virtual bool FileExists(const std::string& path) = 0;
   // The system's plain file deletion; a failure is not reported.
   virtual void RemoveFile(const std::string& path) = 0;
-  // The self-delete batch (shared/delete_batch.h).
-  virtual void StartDeleteBatch(const std::string& target, const std::string& batchPath) = 0;
+  // The self-delete batch (shared/delete_batch.h), with the folders it removes
+  // after itself when they are empty.
+  virtual void StartDeleteBatch(const std::string& target, const std::string& batchPath,
+                                const std::vector<std::string>& emptyFolders) = 0;
+  // The user's local application data folder, and the user's temporary
+  // folder; empty when the system cannot say.
+  virtual std::string LocalAppDataFolder() = 0;
+  virtual std::string TemporaryFolder() = 0;
+  // The Start-menu folder of a per-user install of the name, and its shortcuts.
+  virtual void RemoveStartMenuShortcuts(const std::string& name) = 0;
 };
 
 // What this process may change, and the start of an instance that may.
@@ -83,7 +101,8 @@ class UninstallRights {
 };
 
 struct UninstallServices {
-  UninstallRegistry& registry;
+  UninstallRegistry& registry;      // HKEY_LOCAL_MACHINE
+  UninstallRegistry& userRegistry;  // HKEY_CURRENT_USER
   UninstallFiles& files;
   MessageDialogs& dialogs;
   const LeadBytes& lead;
@@ -110,21 +129,33 @@ bool UninstallEntryExists(UninstallRegistry& registry, const std::string& keyPat
 // Deletes the entry with all its subkeys, deepest first; nothing when it is not
 // there.  Failures are not reported.
 void DeleteUninstallEntry(UninstallRegistry& registry, const std::string& engineBaseName);
-// Deletes the package at once and leaves the screensaver file to the batch.
-void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageStem, const LeadBytes& lead);
+// Deletes the package at once and leaves the screensaver file to the batch,
+// which then removes emptyFolders where they are empty.  The batch lies in
+// batchFolder, by default the screensaver's own.
+void RemoveScreensaverFiles(UninstallFiles& files, const std::string& packageStem, const LeadBytes& lead,
+                            const std::vector<std::string>& emptyFolders = {}, const std::string& batchFolder = {});
 
 // Whether removing the screensaver needs rights this process does not have: the
 // entry, the package or the folder refuses it.  Never on a system without User
 // Account Control, nor in a process that has administrator rights already.
 bool RemovalNeedsElevation(const std::string& enginePath, UninstallServices& services);
 
-// The whole mode for the engine at enginePath; returns the exit code.
-// elevatedRestart: this instance was started by RestartElevated.
+struct UninstallOptions {
+  // This instance was started by RestartElevated.
+  bool elevatedRestart = false;
+  // The quiet uninstall.
+  bool silent = false;
+};
+
+// The whole mode for the engine at enginePath (its long path); returns the
+// exit code.
 //
 // Where the removal needs rights the process does not have, the mode runs in an
 // instance started with them and ends with its exit code; when the user
 // declines the prompt, or the restarted instance still lacks the rights, it
-// shows kNeedsAdministratorText, changes nothing and returns 1.
-int RunUninstall(const std::string& enginePath, UninstallServices& services, bool elevatedRestart = false);
+// shows kNeedsAdministratorText, changes nothing and returns 1 (quiet:
+// kExitNoRights, without the message).  Without its package the quiet
+// uninstall ends with kExitMissingFiles and changes nothing.
+int RunUninstall(const std::string& enginePath, UninstallServices& services, UninstallOptions options = {});
 
 }  // namespace pavonix

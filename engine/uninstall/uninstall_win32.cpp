@@ -12,6 +12,7 @@
 #include "ui/handles_win32.h"
 #include "ui/message_dialog_win32.h"
 #include "shared/delete_batch.h"
+#include "shared/user_folders_win32.h"
 
 namespace pavonix {
 namespace {
@@ -20,14 +21,10 @@ namespace {
 // them without it.
 std::string SubkeyOfRoot(const std::string& key) { return !key.empty() && key[0] == '\\' ? key.substr(1) : key; }
 
-ui::RegistryKey OpenFullAccess(const std::string& key) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SubkeyOfRoot(key).c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return {};
-  return ui::RegistryKey(h);
-}
-
 class Win32UninstallRegistry final : public UninstallRegistry {
  public:
+  explicit Win32UninstallRegistry(HKEY root) : root_(root) {}
+
   bool KeyExists(const std::string& key) override { return static_cast<bool>(OpenFullAccess(key)); }
 
   Value ReadValue(const std::string& key, const std::string& name) override {
@@ -61,8 +58,17 @@ class Win32UninstallRegistry final : public UninstallRegistry {
   }
 
   bool DeleteKey(const std::string& key) override {
-    return RegDeleteKeyA(HKEY_LOCAL_MACHINE, SubkeyOfRoot(key).c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyA(root_, SubkeyOfRoot(key).c_str()) == ERROR_SUCCESS;
   }
+
+ private:
+  ui::RegistryKey OpenFullAccess(const std::string& key) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(root_, SubkeyOfRoot(key).c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return {};
+    return ui::RegistryKey(h);
+  }
+
+  HKEY root_;
 };
 
 class Win32UninstallFiles final : public UninstallFiles {
@@ -72,9 +78,17 @@ class Win32UninstallFiles final : public UninstallFiles {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
   void RemoveFile(const std::string& path) override { DeleteFileA(path.c_str()); }
-  void StartDeleteBatch(const std::string& target, const std::string& batchPath) override {
-    pavonix::StartDeleteBatch(target, batchPath);
+  void StartDeleteBatch(const std::string& target, const std::string& batchPath,
+                        const std::vector<std::string>& emptyFolders) override {
+    pavonix::StartDeleteBatch(target, batchPath, emptyFolders);
   }
+  std::string LocalAppDataFolder() override { return pavonix::LocalAppDataFolder(); }
+  std::string TemporaryFolder() override {
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    return length > 0 && length < sizeof folder ? std::string(folder, length) : std::string();
+  }
+  void RemoveStartMenuShortcuts(const std::string& name) override { pavonix::RemoveStartMenuShortcuts(name); }
 };
 
 class Win32UninstallRights final : public UninstallRights {
@@ -93,13 +107,16 @@ class Win32UninstallRights final : public UninstallRights {
 
 }  // namespace
 
-int RunUninstall(bool elevatedRestart) {
-  Win32UninstallRegistry registry;
+int RunUninstall(bool elevatedRestart, bool silent) {
+  Win32UninstallRegistry registry(HKEY_LOCAL_MACHINE);
+  Win32UninstallRegistry userRegistry(HKEY_CURRENT_USER);
   Win32UninstallFiles files;
   ui::Win32MessageDialogs dialogs;
   Win32UninstallRights rights;
-  UninstallServices services{registry, files, dialogs, SystemLeadBytes(), rights};
-  return RunUninstall(EngineFilePath(), services, elevatedRestart);
+  UninstallServices services{registry, userRegistry, files, dialogs, SystemLeadBytes(), rights};
+  // The long path: the system may have started the engine by its short one
+  // (SCRNSAVE.EXE names it so), and the kind of install is told by the folder.
+  return RunUninstall(LongPath(EngineFilePath()), services, UninstallOptions{elevatedRestart, silent});
 }
 
 }  // namespace pavonix

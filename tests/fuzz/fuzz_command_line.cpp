@@ -20,6 +20,7 @@
 #include "engine/startup/command_line.h"
 #include "engine/system/arguments.h"
 #include "engine/system/int32_text.h"
+#include "shared/install_layout.h"
 
 namespace {
 
@@ -34,24 +35,32 @@ Args WithoutProgram(Args args) {
   return args;
 }
 
-// The run mode from the table: the first argument's second character,
-// upper-cased if it is a..z; A and P need a second argument.
+// The run mode from the table: the engine's own switches matched whole, else the
+// first argument's second character, upper-cased if it is a..z; A and P need a
+// second argument.  Uninstall mode reads its restart marker and /S (either
+// case, "/" or "-") anywhere after the first argument.
 void CheckRunMode(const Args& args) {
   using pavonix::RunMode;
   const pavonix::StartupState state = pavonix::ParseRunMode(args);
   RunMode mode = RunMode::Show;
   int32_t handle = 0;
   bool elevated = false;
+  bool silent = false;
   if (args.size() < 2) {
     mode = RunMode::SettingsNoArgument;
   } else if (args[1] == pavonix::kWriteSettingsSwitch) {
     mode = RunMode::WriteSettings;
+  } else if (args[1] == pavonix::kMakeCurrentSwitch) {
+    mode = RunMode::MakeCurrent;
   } else {
     char letter = args[1].size() >= 2 ? args[1][1] : '\0';
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter == 'U') {
       mode = RunMode::Uninstall;
-      for (size_t i = 2; i < args.size(); ++i) elevated = elevated || args[i] == pavonix::kElevatedRestartSwitch;
+      for (size_t i = 2; i < args.size(); ++i) {
+        elevated = elevated || args[i] == pavonix::kElevatedRestartSwitch;
+        silent = silent || args[i] == "/S" || args[i] == "/s" || args[i] == "-S" || args[i] == "-s";
+      }
     } else if (letter == 'C') {
       mode = RunMode::Settings;
     } else if ((letter == 'A' || letter == 'P') && args.size() >= 3) {
@@ -63,6 +72,7 @@ void CheckRunMode(const Args& args) {
   Check(state.mode == mode);
   Check(state.parentWindow == handle);
   Check(state.elevatedRestart == elevated);
+  Check(state.silent == silent);
 }
 
 // An argument that QuoteArgument can carry: not empty, no quote, no NUL.

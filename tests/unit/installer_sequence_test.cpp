@@ -87,6 +87,7 @@ TEST(InstallSequence, ASuccessfulInstall) {
   const std::map<std::string, std::string> values{
       {"DisplayName", "Ocean Waves Screensaver"},
       {"UninstallString", "\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U"},
+      {"QuietUninstallString", "\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U /S"},
   };
   EXPECT_EQ(f.system.registry[kEntry], values);
   EXPECT_EQ(f.system.registry.size(), 1u);
@@ -99,7 +100,11 @@ TEST(InstallSequence, ASuccessfulInstall) {
   EXPECT_EQ(f.system.profileWrites[1].section, "boot");
   EXPECT_EQ(f.system.profileWrites[1].key, "SCRNSAVE.EXE");
   EXPECT_EQ(f.system.profileWrites[1].value, "C:\\WINDOWS\\SYSTEM\\OceanW~1.scr");
+  EXPECT_EQ(f.system.desktop, (std::map<std::string, std::string>{{"SCRNSAVE.EXE", "C:\\WINDOWS\\SYSTEM\\OceanW~1.scr"}}));
   EXPECT_EQ(f.system.screensaverActive, true);
+  EXPECT_TRUE(f.system.userRegistry.empty());
+  EXPECT_TRUE(f.system.shortcuts.empty()) << "an install for everyone is in the system's own list";
+  EXPECT_TRUE(f.system.elevatedStarts.empty()) << "the process has the rights";
 
   ASSERT_EQ(f.system.dialogs.size(), 1u);
   EXPECT_EQ(f.system.dialogs[0].text, "Ocean Waves screensaver installation completed!!!");
@@ -122,6 +127,7 @@ TEST(InstallSequence, ASuccessfulInstall) {
       "key " + kEntry,
       "value DisplayName=Ocean Waves Screensaver",
       "value UninstallString=\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U",
+      "value QuietUninstallString=\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U /S",
       "profile WIN.INI SCRNSAVE.EXE=Ocean Waves.scr",
       "profile SYSTEM.INI SCRNSAVE.EXE=C:\\WINDOWS\\SYSTEM\\OceanW~1.scr",
       "active",
@@ -187,11 +193,10 @@ TEST(InstallSequence, ASecondInstallReplacesFilesAndValues) {
   EXPECT_EQ(f.system.registry[kEntry]["UninstallString"], "\"C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr\" /U");
 }
 
-TEST(InstallSequence, AMissingFileFailsTheInstallAndTheInstallerGoes) {
+TEST(InstallSequence, AMissingFileFailsTheInstallChangingNothingAndTheInstallerGoes) {
   const struct {
     const char* missing;
-    bool engineMoved;
-  } cases[] = {{"pavonix.exe", false}, {"pavonix.mpf", true}};
+  } cases[] = {{"pavonix.exe"}, {"pavonix.mpf"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.missing);
     InstallerFixture f;
@@ -213,12 +218,12 @@ TEST(InstallSequence, AMissingFileFailsTheInstallAndTheInstallerGoes) {
     EXPECT_EQ(progressAtDialog, 10);
     EXPECT_EQ(logAtDialog, kFailedCopyLog);
     EXPECT_EQ(f.system.pauses.size(), 5u) << "one second in all";
-    // Earlier installed files are gone either way; the engine moved only when
-    // it was there.
-    EXPECT_EQ(f.system.files.File("C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr"),
-              c.engineMoved ? std::optional(f.engine) : std::nullopt);
-    EXPECT_EQ(f.system.files.Exists("C:\\Setup\\pavonix.exe"), false);
-    EXPECT_FALSE(f.system.files.Exists("C:\\WINDOWS\\SYSTEM\\Ocean Waves.mpf"));
+    // The missing file is found before anything changes: the earlier install
+    // stays whole, and no engine goes in without its package.
+    EXPECT_EQ(f.system.files.File("C:\\WINDOWS\\SYSTEM\\Ocean Waves.scr"), test::BytesOf("earlier install"));
+    EXPECT_EQ(f.system.files.File("C:\\WINDOWS\\SYSTEM\\Ocean Waves.mpf"), test::BytesOf("earlier install"));
+    const std::string other = c.missing == std::string("pavonix.exe") ? "pavonix.mpf" : "pavonix.exe";
+    EXPECT_TRUE(f.system.files.Exists("C:\\Setup\\" + other)) << "the file that was there stays";
     EXPECT_TRUE(f.system.registry.empty());
     EXPECT_TRUE(f.system.profileWrites.empty());
     EXPECT_FALSE(f.system.screensaverActive.has_value());

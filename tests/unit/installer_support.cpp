@@ -10,17 +10,17 @@ namespace {
 
 class FakeKey : public RegistryKeyWriter {
  public:
-  FakeKey(FakeInstallerSystem& system, std::string path) : system_(system), path_(std::move(path)) {}
+  FakeKey(FakeInstallerSystem& system, std::map<std::string, std::string>& key) : system_(system), key_(key) {}
   bool SetString(const std::string& name, const std::string& value) override {
     if (name == system_.valueThatFails) return false;
-    system_.registry[path_][name] = value;
+    key_[name] = value;
     system_.journal.push_back("value " + name + "=" + value);
     return true;
   }
 
  private:
   FakeInstallerSystem& system_;
-  std::string path_;
+  std::map<std::string, std::string>& key_;
 };
 
 }  // namespace
@@ -39,11 +39,41 @@ std::string FakeInstallerSystem::ShortPath(const std::string& path) {
   return found != shortPaths.end() && files.Exists(path) ? found->second : std::string();
 }
 
-std::unique_ptr<RegistryKeyWriter> FakeInstallerSystem::CreateMachineKey(const std::string& path) {
-  journal.push_back("key " + path);
+bool FakeInstallerSystem::CreateFolder(const std::string& path) {
+  journal.push_back("folder " + path);
+  if (folderCreationFails) return false;
+  folders.push_back(path);
+  return true;
+}
+
+std::unique_ptr<RegistryKeyWriter> FakeInstallerSystem::CreateKey(RegistryRoot root, const std::string& path) {
+  journal.push_back((root == RegistryRoot::CurrentUser ? "user key " : "key ") + path);
   if (keyCreationFails) return nullptr;
-  registry[path];
-  return std::make_unique<FakeKey>(*this, path);
+  return std::make_unique<FakeKey>(*this, (root == RegistryRoot::CurrentUser ? userRegistry : registry)[path]);
+}
+
+bool FakeInstallerSystem::CreateShortcuts(const std::string& folderName,
+                                          const std::vector<StartMenuShortcut>& list, const std::string& enginePath) {
+  journal.push_back("shortcuts " + folderName);
+  if (shortcutsFail) return false;
+  shortcuts.push_back({folderName, list, enginePath});
+  return true;
+}
+
+ElevatedRun FakeInstallerSystem::RunElevated(const std::string& parameters) {
+  journal.push_back("runas " + parameters);
+  elevatedStarts.push_back(parameters);
+  if (prompt != ElevatedRun::Outcome::Finished) return {prompt, 0, "the prompt"};
+  return {ElevatedRun::Outcome::Finished, elevatedInstance ? elevatedInstance(parameters) : 0, {}};
+}
+
+std::string FakeInstallerSystem::TemporaryFilePath(const std::string& prefix) {
+  return "C:\\Users\\Ann Lee\\Temp\\" + prefix + "1.txt";
+}
+
+void FakeInstallerSystem::WriteDesktopSetting(const std::string& name, const std::string& value) {
+  desktop[name] = value;
+  journal.push_back("desktop " + name + "=" + value);
 }
 
 void FakeInstallerSystem::WriteWinIniString(const std::string& section, const std::string& key,

@@ -47,6 +47,12 @@ struct BatchStart {
   std::string batchPath;
 };
 
+struct ShortcutsMade {
+  std::string folderName;
+  std::vector<StartMenuShortcut> shortcuts;
+  std::string enginePath;
+};
+
 class FakeInstallerSystem : public InstallerSystem, public MessageDialogs {
  public:
   std::string ProgramPath() override { return programPath; }
@@ -56,10 +62,18 @@ class FakeInstallerSystem : public InstallerSystem, public MessageDialogs {
   std::string SystemDirectory() override { return systemDir; }
   std::string InstalledSystemDirectory() override { return wow64SystemDir.value_or(systemDir); }
   std::string ShortPath(const std::string& path) override;
-  std::unique_ptr<RegistryKeyWriter> CreateMachineKey(const std::string& path) override;
+  std::string LocalAppDataFolder() override { return localAppData; }
+  bool CreateFolder(const std::string& path) override;
+  std::unique_ptr<RegistryKeyWriter> CreateKey(RegistryRoot root, const std::string& path) override;
+  bool CreateShortcuts(const std::string& folderName, const std::vector<StartMenuShortcut>& shortcuts,
+                       const std::string& enginePath) override;
+  AdministratorRights Rights() override { return rights; }
+  ElevatedRun RunElevated(const std::string& parameters) override;
+  std::string TemporaryFilePath(const std::string& prefix) override;
   void WriteWinIniString(const std::string& section, const std::string& key, const std::string& value) override;
   void WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                       const std::string& file) override;
+  void WriteDesktopSetting(const std::string& name, const std::string& value) override;
   void SetScreensaverActive(bool active) override;
   void OpenProgram(ShellOwner owner, const std::string& file, const std::string& parameters, ShowCommand show) override;
   void StartDeleteBatch(const std::string& target, const std::string& batchPath) override;
@@ -80,10 +94,27 @@ class FakeInstallerSystem : public InstallerSystem, public MessageDialogs {
   LeadBytes lead;
   MemoryFileAccess files;
 
-  // HKEY_LOCAL_MACHINE: key path -> value name -> string.
+  // HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER: key path -> value name -> string.
   std::map<std::string, std::map<std::string, std::string>> registry;
+  std::map<std::string, std::map<std::string, std::string>> userRegistry;
   bool keyCreationFails = false;
   std::string valueThatFails;  // SetString of this value name fails
+
+  std::string localAppData = "C:\\Users\\Ann Lee\\AppData\\Local";
+  std::vector<std::string> folders;  // made by CreateFolder
+  bool folderCreationFails = false;
+  std::vector<ShortcutsMade> shortcuts;
+  bool shortcutsFail = false;
+  // HKEY_CURRENT_USER\Control Panel\Desktop: value name -> string.
+  std::map<std::string, std::string> desktop;
+
+  AdministratorRights rights = AdministratorRights::Held;
+  // The second instance, started with "runas": what the prompt brings, and
+  // what the instance does (on a system of its own, the same files and
+  // registry) before it ends with its exit code.
+  std::vector<std::string> elevatedStarts;  // the parameters of each start
+  ElevatedRun::Outcome prompt = ElevatedRun::Outcome::Finished;
+  std::function<int(const std::string& parameters)> elevatedInstance;
 
   std::vector<ProfileWrite> profileWrites;
   std::optional<bool> screensaverActive;
@@ -95,9 +126,11 @@ class FakeInstallerSystem : public InstallerSystem, public MessageDialogs {
   // Called while a dialog is up, as a user would look at the window meanwhile.
   std::function<void(const ShownDialog&)> onDialog;
 
-  // Everything in order: "delete <path>", "key <path>", "value <name>=<data>",
-  // "profile <file> <key>=<value>", "active", "start <file> <parameters>",
-  // "batch <target>", "pause <ms>", "dialog <text>".
+  // Everything in order: "delete <path>", "key <path>" (HKEY_CURRENT_USER:
+  // "user key <path>"), "value <name>=<data>", "profile <file> <key>=<value>",
+  // "desktop <name>=<value>", "active", "start <file> <parameters>",
+  // "batch <target>", "pause <ms>", "dialog <text>", "folder <path>",
+  // "shortcuts <folder>", "runas <parameters>".
   std::vector<std::string> journal;
 };
 
@@ -117,6 +150,10 @@ class FakeView : public InstallerView {
   void SetProgress(int position) override;
   void SetCloseTimer(bool enabled) override { closeTimer = enabled; }
   void Close() override;
+  void ShowInstallKind(InstallKind kind, bool withShield) override {
+    shownKind = kind;
+    shield = withShield;
+  }
 
   bool skinActive = false;
   std::string caption = "design caption";
@@ -128,6 +165,8 @@ class FakeView : public InstallerView {
   int progress = 0;
   bool closeTimer = false;
   bool closed = false;
+  std::optional<InstallKind> shownKind;
+  bool shield = false;
 
  private:
   std::vector<std::string>* journal_;

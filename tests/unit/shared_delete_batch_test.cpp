@@ -32,7 +32,11 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Runs a batch as COMMAND.COM and cmd.exe would, for the commands it uses:
-// @echo off, labels, set, if [not] "a"=="b" goto, if exist "path" goto, del, ping.
+// @echo off, labels, set, if [not] "a"=="b" goto, if exist "path" goto, del, ping;
+// and cmd.exe's "&" between commands of one line, and rd.
+//
+// A batch that has deleted itself is read no further: the interpreter reads
+// each line from the file when it comes to it.
 struct BatchRun {
   std::function<bool(const std::string&)> deleteFile;  // true when the file went
   std::function<bool(const std::string&)> exists;
@@ -43,8 +47,10 @@ struct BatchRun {
   }
 
   std::vector<std::string> deletes;
+  std::vector<std::string> removedFolders;
   int pauses = 0;
   int steps = 0;
+  std::string batchPath;  // the batch's own file, when the run should stop once it is gone
 
   std::string Expand(const std::string& line) const {
     std::string out;
@@ -80,8 +86,21 @@ struct BatchRun {
       ASSERT_TRUE(labels.count(label)) << "no label " << label;
       pc = labels[label];
     };
-    for (size_t pc = 0; pc < lines.size() && steps < maxSteps; ++pc, ++steps) {
-      const std::string line = Expand(lines[pc]);
+    bool batchGone = false;
+    for (size_t pc = 0; pc < lines.size() && steps < maxSteps && !batchGone; ++pc, ++steps) {
+      const std::string whole = Expand(lines[pc]);
+      // The commands of a line after "&" run whatever became of the file.
+      const size_t amp = whole.find(" & ");
+      const std::string line = whole.substr(0, amp);
+      if (amp != std::string::npos) {
+        for (size_t at = amp; at != std::string::npos;) {
+          const size_t next = whole.find(" & ", at + 3);
+          const std::string command = whole.substr(at + 3, next == std::string::npos ? next : next - at - 3);
+          ASSERT_EQ(command.rfind("rd ", 0), 0u) << "after &: " << command;
+          removedFolders.push_back(Unquote(command.substr(3)));
+          at = next;
+        }
+      }
       if (line.empty() || line[0] == ':' || line == "@echo off") continue;
       if (line.rfind("set ", 0) == 0) {
         const size_t eq = line.find('=');
@@ -92,6 +111,7 @@ struct BatchRun {
         const std::string path = Unquote(line.substr(4));
         deletes.push_back(path);
         deleteFile(path);
+        batchGone = !batchPath.empty() && path == batchPath;
       } else if (line.rfind("ping ", 0) == 0) {
         ++pauses;
       } else if (line.rfind("if exist ", 0) == 0) {
@@ -197,6 +217,28 @@ TEST(DeleteBatch, GivesUpOnATargetThatNeverGoes) {
   EXPECT_EQ(run.deletes.back(), kBatch);
 }
 
+TEST(DeleteBatch, RemovesEmptyFoldersOnTheLineThatDeletesItself) {
+  const std::string folder = "C:\\Users\\Ann\\AppData\\Local\\Programs\\Pavonix\\Ocean 50%";
+  const std::string parent = "C:\\Users\\Ann\\AppData\\Local\\Programs\\Pavonix";
+  const std::string target = folder + "\\Ocean 50%.scr";
+  const std::string batch = folder + "\\TimeDel.bat";
+  const std::vector<std::string> lines = Lines(DeleteBatchText(target, batch, {folder, parent}));
+  EXPECT_EQ(lines.back(), "del \"" + folder + "%\\TimeDel.bat\" & rd \"" + folder + "%\" & rd \"" + parent + "\"");
+
+  BatchRun run;
+  run.batchPath = batch;
+  int attempts = 0;
+  run.deleteFile = [&](const std::string& path) { return path != target || ++attempts > 3; };
+  run.exists = [&](const std::string& path) { return path == target && attempts <= 3; };
+  run.Run(lines);
+  EXPECT_EQ(run.deletesOf(target), 4);
+  EXPECT_EQ(run.deletes.back(), batch);
+  EXPECT_EQ(run.removedFolders, (std::vector<std::string>{folder, parent})) << "inner folder first";
+
+  // Without folders the last line is the plain deletion, as it always was.
+  EXPECT_EQ(Lines(DeleteBatchText(target, batch)).back(), "del \"" + folder + "%\\TimeDel.bat\"");
+}
+
 // An OEM code page of the test's own: ü (0xFC in the ANSI page) has the OEM byte
 // 0x81, and Š (0x8A) and ā (the double-byte 0xC4 0x81 here) have none; every
 // other byte stands for itself.
@@ -263,6 +305,23 @@ TEST(DeleteBatch, OemTextSpellsEachPathExactlyOrByItsShortForm) {
     run.Run(Lines(*text));
     EXPECT_EQ(run.deletes, (std::vector<std::string>{c.inBatch->first, c.inBatch->second}));
   }
+}
+
+TEST(DeleteBatch, AFolderTheOemCodePageCannotSpellStaysAndSoDoTheFoldersAboveIt) {
+  FakeOemPaths oem;
+  const std::string inner = "C:\\Programs\\\x8A" "aver";  // Š: no OEM byte, no short form here
+  const std::optional<std::string> text =
+      OemDeleteBatchText(inner + "\\S.scr", "C:\\Programs\\TimeDel.bat", oem, {inner, "C:\\Programs"});
+  ASSERT_FALSE(text.has_value()) << "the target itself cannot be spelt";
+  const std::optional<std::string> folders =
+      OemDeleteBatchText("C:\\Programs\\S.scr", "C:\\Programs\\TimeDel.bat", oem, {inner, "C:\\Programs"});
+  ASSERT_TRUE(folders.has_value());
+  EXPECT_EQ(Lines(*folders).back(), "del \"C:\\Programs\\TimeDel.bat\"") << "no folder removed";
+  oem.shortPaths[inner] = "C:\\Programs\\SAVER~1";
+  const std::optional<std::string> shortForm =
+      OemDeleteBatchText("C:\\Programs\\S.scr", "C:\\Programs\\TimeDel.bat", oem, {inner, "C:\\Programs"});
+  EXPECT_EQ(Lines(*shortForm).back(),
+            "del \"C:\\Programs\\TimeDel.bat\" & rd \"C:\\Programs\\SAVER~1\" & rd \"C:\\Programs\"");
 }
 
 TEST(DeleteBatch, TheCommandLineQuotesWhatTheInterpreterWouldSplit) {

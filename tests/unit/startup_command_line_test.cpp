@@ -133,6 +133,37 @@ TEST(ParseRunMode, TheEnginesOwnSwitchesAreMatchedWholeAndExactly) {
   }
 }
 
+TEST(ParseRunMode, TheQuietUninstallAndMakingTheEngineCurrent) {
+  struct Case {
+    const char* line;
+    RunMode mode;
+    bool silent;
+  };
+  const Case cases[] = {
+      // What the uninstall entry's QuietUninstallString gives.
+      {"\"C:\\My Saver\\Ocean.scr\" /U /S", RunMode::Uninstall, true},
+      {"x.scr /u /s", RunMode::Uninstall, true},
+      {"x.scr -U -S", RunMode::Uninstall, true},
+      {"x.scr /U /S /pavonix:elevated", RunMode::Uninstall, true},
+      {"x.scr /U", RunMode::Uninstall, false},
+      {"x.scr /U /SX", RunMode::Uninstall, false},
+      {"x.scr /U S", RunMode::Uninstall, false},
+      // /s alone is the show, as ever.
+      {"x.scr /s", RunMode::Show, false},
+      {"x.scr /s /S", RunMode::Show, false},
+      // The Start-menu shortcut's switch, matched whole.
+      {"x.scr /pavonix:make-current", RunMode::MakeCurrent, false},
+      {"x.scr /pavonix:make-current extra", RunMode::MakeCurrent, false},
+      {"x.scr /PAVONIX:MAKE-CURRENT", RunMode::Show, false},
+      {"x.scr /pavonix:make-currentX", RunMode::Show, false},
+  };
+  for (const Case& c : cases) {
+    const StartupState state = ParseRunMode(SplitCommandLine(c.line));
+    EXPECT_EQ(state.mode, c.mode) << c.line;
+    EXPECT_EQ(state.silent, c.silent) << c.line;
+  }
+}
+
 TEST(ArgumentText, IsTheLineAfterTheProgramNameAsGiven) {
   struct Case {
     const char* line;
@@ -225,11 +256,12 @@ TEST(Dispatch, StartsTheModesWorkAndReturnsItsExitCode) {
   h.settingsDialog = [&] { log += "settings;"; return 0; };
   h.previewWindow = [&](int32_t parent) { log += "preview " + std::to_string(parent) + ";"; return 0; };
   h.changePassword = [&](int32_t parent) { log += "password " + std::to_string(parent) + ";"; };
-  h.runUninstall = [&](bool restarted) {
-    log += restarted ? "uninstall restarted;" : "uninstall;";
+  h.runUninstall = [&](bool restarted, bool silent) {
+    log += std::string("uninstall") + (restarted ? " restarted" : "") + (silent ? " quietly" : "") + ";";
     return restarted ? 1 : 0;
   };
   h.writeSettings = [&] { log += "write settings;"; return 3; };
+  h.makeCurrent = [&] { log += "make current;"; return 0; };
   h.restoreForeground = [&] { log += "foreground;"; };
 
   struct Case {
@@ -247,7 +279,9 @@ TEST(Dispatch, StartsTheModesWorkAndReturnsItsExitCode) {
       {{RunMode::ChangePassword, 0}, 0, ""},
       {{RunMode::Uninstall, 0}, 0, "uninstall;"},
       {{RunMode::Uninstall, 0, true}, 1, "uninstall restarted;"},
+      {{RunMode::Uninstall, 0, false, true}, 0, "uninstall quietly;"},
       {{RunMode::WriteSettings, 0}, 3, "write settings;"},
+      {{RunMode::MakeCurrent, 0}, 0, "make current;"},
   };
   for (const Case& c : cases) {
     log.clear();

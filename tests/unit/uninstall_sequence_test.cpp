@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/uninstall/uninstall.h"
+#include "shared/exit_codes.h"
 
 namespace pavonix {
 namespace {
@@ -64,11 +65,18 @@ struct FakeFiles final : UninstallFiles {
     log.push_back("delete file " + path);
     files.erase(path);
   }
-  void StartDeleteBatch(const std::string& target, const std::string& batchPath) override {
-    log.push_back("batch " + target + " by " + batchPath);
+  void StartDeleteBatch(const std::string& target, const std::string& batchPath,
+                        const std::vector<std::string>& emptyFolders) override {
+    std::string line = "batch " + target + " by " + batchPath;
+    for (const std::string& folder : emptyFolders) line += ", then folder " + folder;
+    log.push_back(line);
   }
+  std::string LocalAppDataFolder() override { return localAppData; }
+  std::string TemporaryFolder() override { return "C:\\Users\\Ann Lee\\Temp\\"; }
+  void RemoveStartMenuShortcuts(const std::string& name) override { log.push_back("remove shortcuts " + name); }
   Log& log;
   std::set<std::string> files;
+  std::string localAppData = "C:\\Users\\Ann Lee\\AppData\\Local";
 };
 
 struct FakeDialogs final : MessageDialogs {
@@ -108,8 +116,9 @@ struct Machine {
     registry.SetString(kRoot + "\\Other", "DisplayName", "Other");
     files.files = {"C:\\WINDOWS\\SYSTEM\\Ocean.scr", "C:\\WINDOWS\\SYSTEM\\Ocean.mpf"};
   }
-  int Run(const std::string& engine = "C:\\WINDOWS\\SYSTEM\\Ocean.scr", bool restarted = false) {
-    return RunUninstall(engine, services, restarted);
+  int Run(const std::string& engine = "C:\\WINDOWS\\SYSTEM\\Ocean.scr", bool restarted = false,
+          bool silent = false) {
+    return RunUninstall(engine, services, UninstallOptions{restarted, silent});
   }
   // What a standard user meets in the system folder: the entry, the package
   // and the folder all refuse changes.
@@ -121,11 +130,12 @@ struct Machine {
 
   Log log;
   FakeRegistry registry{log};
+  FakeRegistry userRegistry{log};
   FakeFiles files{log};
   FakeDialogs dialogs{log};
   LeadBytes lead;
   FakeRights rights{log};
-  UninstallServices services{registry, files, dialogs, lead, rights};
+  UninstallServices services{registry, userRegistry, files, dialogs, lead, rights};
 };
 
 const Log kRemovedHere = {
@@ -363,6 +373,120 @@ TEST(UninstallElevation, AnEngineNameWithoutADotAsksNothingOfTheListOfEntries) {
   m.rights.deniedKeys = {kRoot, kRoot + "\\"};
   EXPECT_EQ(m.Run("C:\\Saver\\OceanXscr"), 0);
   EXPECT_EQ(m.log.front(), "Confirm [Yes/No] Are you sure you want to remove the ?");
+}
+
+// ---- The quiet uninstall (/U /S) ----
+
+TEST(QuietUninstall, RemovesEverythingWithoutAskingOrTelling) {
+  Machine m;
+  m.dialogs.answer = MessageResult::No;  // never asked
+  EXPECT_EQ(m.Run("C:\\WINDOWS\\SYSTEM\\Ocean.scr", false, true), kExitOk);
+  const Log expected = {
+      "delete key " + kRoot + "\\Ocean",
+      "delete file C:\\WINDOWS\\SYSTEM\\Ocean.mpf",
+      "batch C:\\WINDOWS\\SYSTEM\\Ocean.scr by C:\\WINDOWS\\SYSTEM\\TimeDel.bat",
+  };
+  EXPECT_EQ(m.log, expected);
+  EXPECT_EQ(m.registry.reads, 0) << "no name to show, none read";
+}
+
+TEST(QuietUninstall, FailuresEndWithTheirCodesAndChangeNothing) {
+  struct Case {
+    const char* label;
+    bool packageMissing;
+    ElevatedRun::Outcome prompt;
+    int code;
+    Log log;
+  };
+  const Case cases[] = {
+      {"no package", true, ElevatedRun::Outcome::Finished, kExitMissingFiles, {}},
+      {"the prompt declined", false, ElevatedRun::Outcome::Declined, kExitNoRights, {"restart elevated"}},
+      {"the prompt cannot start", false, ElevatedRun::Outcome::Failed, kExitNoRights, {"restart elevated"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Machine m;
+    m.InSystemFolderWithoutRights();
+    if (c.packageMissing) m.files.files.erase("C:\\WINDOWS\\SYSTEM\\Ocean.mpf");
+    m.rights.prompt = {c.prompt, 0, "no"};
+    const auto keys = m.registry.keys;
+    const auto files = m.files.files;
+    EXPECT_EQ(m.Run("C:\\WINDOWS\\SYSTEM\\Ocean.scr", false, true), c.code);
+    EXPECT_EQ(m.log, c.log) << "no message, nothing deleted";
+    EXPECT_EQ(m.registry.keys, keys);
+    EXPECT_EQ(m.files.files, files);
+  }
+  // A restarted quiet instance still without the rights says nothing either.
+  Machine m;
+  m.InSystemFolderWithoutRights();
+  EXPECT_EQ(m.Run("C:\\WINDOWS\\SYSTEM\\Ocean.scr", true, true), kExitNoRights);
+  EXPECT_TRUE(m.log.empty());
+}
+
+// ---- A per-user install ----
+
+const std::string kPerUser = "C:\\Users\\Ann Lee\\AppData\\Local\\Programs\\Pavonix";
+
+struct PerUserMachine : Machine {
+  PerUserMachine() {
+    userRegistry.SetString(kRoot + "\\Ocean", "DisplayName", "Ocean Screensaver");
+    files.files.insert({kPerUser + "\\Ocean\\Ocean.scr", kPerUser + "\\Ocean\\Ocean.mpf"});
+  }
+};
+
+TEST(PerUserUninstall, RemovesItsOwnEntryShortcutsFilesAndFolderAndNothingOfTheInstallForEveryone) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "quiet" : "asked");
+    PerUserMachine m;
+    // Everything refuses a limited process in the system folder: no matter here.
+    m.InSystemFolderWithoutRights();
+    // The folder in another case than the system's name for it.
+    const std::string folder = "c:\\users\\ann lee\\appdata\\local\\programs\\pavonix\\Ocean";
+    m.files.files.insert(folder + "\\Ocean.mpf");
+    EXPECT_EQ(m.Run(folder + "\\Ocean.scr", false, silent), kExitOk);
+    Log expected;
+    if (!silent) expected.push_back("Confirm [Yes/No] Are you sure you want to remove the Ocean Screensaver?");
+    expected.push_back("delete key " + kRoot + "\\Ocean");
+    if (!silent) expected.push_back("Information [OK] Ocean Screensaver remove completed!!!");
+    expected.push_back("remove shortcuts Ocean");
+    expected.push_back("delete file " + folder + "\\Ocean.mpf");
+    // The batch lies outside the folder it removes.
+    expected.push_back("batch " + folder + "\\Ocean.scr by C:\\Users\\Ann Lee\\Temp\\TimeDel Ocean.bat, then folder " +
+                       folder + ", then folder " + kPerUser);
+    EXPECT_EQ(m.log, expected);
+    EXPECT_FALSE(m.userRegistry.keys.count(kRoot + "\\Ocean"));
+    EXPECT_TRUE(m.registry.keys.count(kRoot + "\\Ocean")) << "the install for everyone keeps its entry";
+    EXPECT_TRUE(m.files.files.count("C:\\WINDOWS\\SYSTEM\\Ocean.mpf"));
+  }
+}
+
+TEST(PerUserUninstall, TheInstallForEveryoneOfTheSameNameRemovesOnlyItself) {
+  PerUserMachine m;
+  EXPECT_EQ(m.Run("C:\\WINDOWS\\SYSTEM\\Ocean.scr", false, true), kExitOk);
+  EXPECT_FALSE(m.registry.keys.count(kRoot + "\\Ocean"));
+  EXPECT_TRUE(m.userRegistry.keys.count(kRoot + "\\Ocean"));
+  EXPECT_TRUE(m.files.files.count(kPerUser + "\\Ocean\\Ocean.mpf"));
+  for (const std::string& line : m.log) EXPECT_EQ(line.find("shortcuts"), std::string::npos) << line;
+}
+
+TEST(PerUserUninstall, OnlyTheFolderOfItsOwnNameMakesAnInstallPerUser) {
+  const struct {
+    std::string engine;
+    bool perUser;
+  } cases[] = {
+      {kPerUser + "\\Ocean\\Ocean.scr", true},
+      {kPerUser + "\\Other\\Ocean.scr", false},     // another name's folder
+      {kPerUser + "\\Ocean.scr", false},             // the folder of all installs
+      {kPerUser + "\\Ocean\\Sub\\Ocean.scr", false},
+      {"C:\\Users\\Ann Lee\\Ocean\\Ocean.scr", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KindOfEngine(c.engine, "C:\\Users\\Ann Lee\\AppData\\Local", LeadBytes()),
+              c.perUser ? InstallKind::OnlyForMe : InstallKind::ForEveryone)
+        << c.engine;
+  }
+  EXPECT_EQ(KindOfEngine(kPerUser + "\\Ocean\\Ocean.scr", "", LeadBytes()), InstallKind::ForEveryone)
+      << "no local application data folder known";
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 // unit tests against fakes; here the engine runs its real paths: the restart
 // with "runas", the handover, the shield, and the elevated write itself.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -56,93 +55,6 @@ Bytes Package() {
   return ::testing::AssertionSuccess();
 }
 
-bool TokenElevated(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return true;
-  DWORD elevated = 1;
-  DWORD size = 0;
-  GetTokenInformation(token, TokenElevation, &elevated, sizeof elevated, &size);
-  CloseHandle(token);
-  return elevated != 0;
-}
-
-// A program started with the limited token linked to this process's own: what
-// an administrator's programs get under User Account Control.
-class LimitedProcess {
- public:
-  explicit LimitedProcess(const std::string& commandLine) {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &own)) return;
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD size = 0;
-    HANDLE primary = nullptr;
-    if (GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size)) {
-      DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary);
-      CloseHandle(linked.LinkedToken);
-    }
-    CloseHandle(own);
-    if (primary == nullptr) return;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string line = commandLine;
-    if (!CreateProcessAsUserA(primary, nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &info_)) {
-      info_ = {};
-    }
-    CloseHandle(primary);
-  }
-  ~LimitedProcess() {
-    if (Running()) Kill();
-    if (info_.hThread) CloseHandle(info_.hThread);
-    if (info_.hProcess) CloseHandle(info_.hProcess);
-  }
-  LimitedProcess(const LimitedProcess&) = delete;
-  LimitedProcess& operator=(const LimitedProcess&) = delete;
-
-  bool Started() const { return info_.hProcess != nullptr; }
-  bool Limited() const { return Started() && !TokenElevated(info_.hProcess); }
-  DWORD Id() const { return info_.dwProcessId; }
-  bool Running() const { return Started() && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-  int WaitExit(std::chrono::milliseconds timeout) {
-    if (!WaitUntil([&] { return !Running(); }, timeout)) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  void Kill() {
-    TerminateProcess(info_.hProcess, 99);
-    WaitForSingleObject(info_.hProcess, 5000);
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
-
-// The instances of its own program that parent started and that still run.
-// Only those count: Wine may start processes of its own (the desktop, services)
-// with whichever program first needs them as their parent.
-std::vector<DWORD> ChildrenOf(DWORD parent) {
-  std::vector<DWORD> children;
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return children;
-  std::vector<PROCESSENTRY32> entries;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    entries.push_back(entry);
-  }
-  CloseHandle(snapshot);
-  std::string program;
-  for (const PROCESSENTRY32& e : entries) {
-    if (e.th32ProcessID == parent) program = e.szExeFile;
-  }
-  for (const PROCESSENTRY32& e : entries) {
-    if (e.th32ParentProcessID == parent && e.th32ProcessID != parent && lstrcmpiA(e.szExeFile, program.c_str()) == 0) {
-      children.push_back(e.th32ProcessID);
-    }
-  }
-  return children;
-}
 
 std::string ScreenshotDir() { return ProgramFromEnvironment("E2E_SCREENSHOT_DIR"); }
 
@@ -152,14 +64,8 @@ TEST(Elevation, TheEngineAsksForNoRightsToStart) {
   // A declared level keeps the 32-bit engine from being redirected into a
   // per-user copy of the system folder, and "asInvoker" starts the show, the
   // preview and the settings without a prompt.
-  const std::string engine = ProgramFromEnvironment("PAVONIX_EXE");
-  const HMODULE module = LoadLibraryExA(engine.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr) << engine;
-  const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-  ASSERT_NE(resource, nullptr) << "no manifest";
-  const char* text = static_cast<const char*>(LockResource(LoadResource(module, resource)));
-  const std::string manifest(text, SizeofResource(module, resource));
-  FreeLibrary(module);
+  const std::string manifest = ManifestOf(ProgramFromEnvironment("PAVONIX_EXE"));
+  ASSERT_FALSE(manifest.empty()) << "no manifest";
   EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
       << manifest;
 }
@@ -371,20 +277,6 @@ TEST(SettingsWithoutRights, ApplyWithTheShieldWritesThroughAnInstanceStartedWith
 }
 
 // ---- Uninstall mode of a process without administrator rights --------------------
-
-void DeleteKeyTree(HKEY root, const std::string& key) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
-    char name[256];
-    DWORD length = sizeof name;
-    while (RegEnumKeyExA(h, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-      DeleteKeyTree(root, key + "\\" + name);
-      length = sizeof name;
-    }
-    RegCloseKey(h);
-  }
-  RegDeleteKeyA(root, key.c_str());
-}
 
 struct Installed {
   Installed(const Folder& folder, const std::string& name)

@@ -55,18 +55,6 @@ const std::vector<std::string> kSuccessLog{
 
 std::string Installed(const std::string& name) { return SystemFolder() + "\\" + name; }
 
-// The system folder as 64-bit programs see it: where this program's copies
-// into its system folder land when it is a 32-bit program on 64-bit Windows.
-std::string SystemFolderOf64BitPrograms() {
-  BOOL wow64 = FALSE;
-  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
-    char buffer[MAX_PATH] = {};
-    GetSystemWow64DirectoryA(buffer, MAX_PATH);
-    return buffer;
-  }
-  return SystemFolder();
-}
-
 // The file name part of the short (8.3) path that the file system gives.
 std::string ShortFileName(const std::string& path) {
   char buffer[MAX_PATH] = {};
@@ -284,7 +272,7 @@ TEST(Installer, TheWindowAtItsDpi) {
   RECT client{};
   GetClientRect(installer.window, &client);
   EXPECT_EQ(client.right, scaled(569));
-  EXPECT_EQ(client.bottom, scaled(333));
+  EXPECT_EQ(client.bottom, scaled(365)) << "333 and the row of the kind of install";
   const struct {
     const char* name;
     int id;
@@ -298,6 +286,9 @@ TEST(Installer, TheWindowAtItsDpi) {
       {"BtnStart", CORVESSA_ID_BTN_START, 402, 303, 75, 23},
       {"BtnCancel", CORVESSA_ID_BTN_CANCEL, 487, 303, 75, 23},
       {"lblbyart", CORVESSA_ID_LBL_BY_ART, 185, 307, 180, 16},
+      {"Bevel2", CORVESSA_ID_BEVEL2, 8, 333, 553, 2},
+      {"Only for me", CORVESSA_ID_ONLY_FOR_ME, 184, 341, 150, 18},
+      {"For everyone", CORVESSA_ID_FOR_EVERYONE, 344, 341, 217, 18},
   };
   for (const auto& c : table) {
     const RECT r = installer.Place(c.id);
@@ -314,6 +305,11 @@ TEST(Installer, TheWindowAtItsDpi) {
   EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_BTN_START)), "&Install");
   EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_BTN_CANCEL)), "&Cancel");
   EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_LBL_BY_ART)), "by Quorvane v.1.8");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_ONLY_FOR_ME)), "&Only for me");
+  EXPECT_EQ(WindowText(installer.Control(CORVESSA_ID_FOR_EVERYONE)), "For &everyone on this PC");
+  // An administrator's installer starts at the install for everyone.
+  EXPECT_EQ(SendMessageA(installer.Control(CORVESSA_ID_FOR_EVERYONE), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(installer.Control(CORVESSA_ID_ONLY_FOR_ME), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(GetWindow(installer.Control(CORVESSA_ID_BTN_START), GW_HWNDFIRST), installer.Control(CORVESSA_ID_BTN_START))
       << "Install comes first in the tab order";
 
@@ -402,7 +398,7 @@ TEST(Installer, InstallsRunsAndUninstallsTheScreensaver) {
   UninstallsFromItsEntry("Ocean Waves", "Ocean Waves");
 }
 
-TEST(Installer, AMissingPackageLeavesTheEngineMovedAndNoEntry) {
+TEST(Installer, AMissingPackageInstallsNothing) {
   RemoveInstalled("Broken Reef", "Broken Reef");
   ShippedFolder::Parts parts;
   parts.setupInf = "Broken Reef.scr\r\n";
@@ -419,14 +415,16 @@ TEST(Installer, AMissingPackageLeavesTheEngineMovedAndNoEntry) {
   EXPECT_EQ(installer.Progress(), 10);
   EXPECT_EQ(installer.Log(), (std::vector<std::string>{"Installing Broken Reef screensaver start!!!", "",
                                                        "     Unpacking screensaver...", ""}));
-  EXPECT_TRUE(FileExists(Installed("Broken Reef.scr"))) << "the engine moved before the package was missed";
+  // The missing package is found before anything is copied: no engine goes in
+  // without it.
+  EXPECT_FALSE(FileExists(Installed("Broken Reef.scr")));
   EXPECT_FALSE(FileExists(Installed("Broken Reef.mpf")));
   EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstall + "Broken Reef"));
 
   ASSERT_TRUE(PressButton(failed, "OK"));
   EXPECT_EQ(installer.process.WaitExit(10s), 0);
   EXPECT_TRUE(shipped.BatchDone());
-  EXPECT_EQ(shipped.Names(), std::vector<std::string>{"Install.txt"});
+  EXPECT_EQ(shipped.Names(), (std::vector<std::string>{"Install.txt", "pavonix.exe"}));
   RemoveInstalled("Broken Reef", "Broken Reef");
 }
 

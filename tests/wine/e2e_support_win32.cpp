@@ -1,5 +1,7 @@
 #include "tests/wine/e2e_support_win32.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,21 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string SystemFolderOf64BitPrograms() {
+  BOOL wow64 = FALSE;
+  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+    char buffer[MAX_PATH] = {};
+    GetSystemWow64DirectoryA(buffer, MAX_PATH);
+    return buffer;
+  }
+  return SystemFolder();
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::vector<uint8_t> bytes;
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -164,6 +181,12 @@ bool PostedMessagesHandled(HWND window, std::chrono::milliseconds timeout) {
 Process::Process(const std::string& commandLine) : Process(std::string(), commandLine) {}
 
 Process::Process(const std::string& program, const std::string& commandLine) {
+  Start(nullptr, program, commandLine);
+}
+
+Process::Process(HANDLE token, const std::string& commandLine) { Start(token, std::string(), commandLine); }
+
+void Process::Start(HANDLE token, const std::string& program, const std::string& commandLine) {
   // The program gets NUL for its standard handles: under Wine it would otherwise
   // share ours, and with them the test's output.
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -174,8 +197,12 @@ Process::Process(const std::string& program, const std::string& commandLine) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
   std::string line = commandLine;
-  const BOOL started = CreateProcessA(program.empty() ? nullptr : program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &startup, &info_);
+  const char* application = program.empty() ? nullptr : program.c_str();
+  const BOOL started =
+      token != nullptr
+          ? CreateProcessAsUserA(token, application, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &info_)
+          : CreateProcessA(application, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info_);
   if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
   if (!started) throw std::runtime_error("cannot start " + commandLine);
 }
@@ -199,6 +226,82 @@ int Process::WaitExit(std::chrono::milliseconds timeout) {
 void Process::Kill() {
   TerminateProcess(info_.hProcess, 99);
   WaitForSingleObject(info_.hProcess, 5000);
+}
+
+namespace {
+
+bool TokenElevated(HANDLE process) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return true;
+  DWORD elevated = 1;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenElevation, &elevated, sizeof elevated, &size);
+  CloseHandle(token);
+  return elevated != 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A primary token made of the limited token linked to this process's own.
+HANDLE LimitedToken() {
+  HANDLE own = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &own)) {
+    throw std::runtime_error("cannot open this process's token");
+  }
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  HANDLE primary = nullptr;
+  if (GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size)) {
+    DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary);
+    CloseHandle(linked.LinkedToken);
+  }
+  CloseHandle(own);
+  if (primary == nullptr) throw std::runtime_error("no limited token linked to this process's");
+  return primary;
+}
+
+// Owns a token for the time a process is started with it.
+struct TokenHolder {
+  HANDLE token = LimitedToken();
+  ~TokenHolder() { CloseHandle(token); }
+};
+
+}  // namespace
+
+LimitedProcess::LimitedProcess(const std::string& commandLine) : Process(TokenHolder().token, commandLine) {}
+
+bool LimitedProcess::Limited() const { return !TokenElevated(Handle()); }
+
+namespace {
+
+std::vector<PROCESSENTRY32> Processes() {
+  std::vector<PROCESSENTRY32> entries;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return entries;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    entries.push_back(entry);
+  }
+  CloseHandle(snapshot);
+  return entries;
+}
+
+}  // namespace
+
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+  const std::vector<PROCESSENTRY32> entries = Processes();
+  std::string program;
+  for (const PROCESSENTRY32& e : entries) {
+    if (e.th32ProcessID == parent) program = e.szExeFile;
+  }
+  std::vector<DWORD> children;
+  for (const PROCESSENTRY32& e : entries) {
+    if (e.th32ParentProcessID == parent && e.th32ProcessID != parent && lstrcmpiA(e.szExeFile, program.c_str()) == 0) children.push_back(e.th32ProcessID);
+  }
+  return children;
 }
 
 std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine) {
@@ -495,6 +598,20 @@ void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& v
   RegCloseKey(h);
 }
 
+void DeleteKeyTree(HKEY root, const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
+    char name[256];
+    DWORD length = sizeof name;
+    while (RegEnumKeyExA(h, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+      DeleteKeyTree(root, key + "\\" + name);
+      length = sizeof name;
+    }
+    RegCloseKey(h);
+  }
+  RegDeleteKeyA(root, key.c_str());
+}
+
 void SetWindowsVersionFor(const std::string& exeName, const std::string& version) {
   const std::string key = "Software\\Wine\\AppDefaults\\" + exeName;
   if (version.empty()) {
@@ -519,6 +636,18 @@ Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vecto
   CopyFileOrFail(engine, saver.scr);
   if (!package.empty()) WriteFileBytes(saver.mpf, package);
   return saver;
+}
+
+std::string ManifestOf(const std::string& program) {
+  const HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return {};
+  std::string manifest;
+  if (const HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {  // RT_MANIFEST
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+    if (text != nullptr) manifest.assign(text, SizeofResource(module, resource));
+  }
+  FreeLibrary(module);
+  return manifest;
 }
 
 HWND DescendantWithId(HWND top, int id) {

@@ -60,6 +60,10 @@ class Folder {
 };
 
 bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+// The system folder as 64-bit programs see it: where a 32-bit program's copies
+// into SystemFolder() land on 64-bit Windows.
+std::string SystemFolderOf64BitPrograms();
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void CopyFileOrFail(const std::string& from, const std::string& to);
@@ -101,7 +105,14 @@ class Process {
   int WaitExit(std::chrono::milliseconds timeout);
   void Kill();
 
+ protected:
+  // Started with the token (CreateProcessAsUser); throws when it cannot be.
+  Process(HANDLE token, const std::string& commandLine);
+  HANDLE Handle() const { return info_.hProcess; }
+
  private:
+  void Start(HANDLE token, const std::string& program, const std::string& commandLine);
+
   PROCESS_INFORMATION info_{};
 };
 
@@ -110,6 +121,22 @@ class Process {
 // the program found as Windows finds it (command_line_program_win32.h), the
 // line unchanged.  Throws when no program is found.
 std::unique_ptr<Process> StartAsWindowsDoes(const std::string& commandLine);
+
+// A program started with the limited token linked to this process's own: what
+// an administrator's programs get under User Account Control.  Wine gives its
+// programs an administrator's full token whose linked token is the limited one.
+class LimitedProcess : public Process {
+ public:
+  // Throws when the system gives no limited token or cannot start the program.
+  explicit LimitedProcess(const std::string& commandLine);
+  // Its token says it has no administrator rights.
+  bool Limited() const;
+};
+
+// The instances of its own program that parent started and that still run.
+// Only those count: Wine may start processes of its own (the desktop, services)
+// with whichever program first needs them as their parent.
+std::vector<DWORD> ChildrenOf(DWORD parent);
 
 // A command line started as 64-bit Windows' own programs start one (the list of
 // installed programs, the program that starts screensavers): by
@@ -181,6 +208,8 @@ std::string RegistryString(HKEY root, const std::string& key, const std::string&
 void SetRegistryDword(HKEY root, const std::string& key, const std::string& value, DWORD data);
 void SetRegistryString(HKEY root, const std::string& key, const std::string& value, const std::string& data);
 void DeleteRegistryValue(HKEY root, const std::string& key, const std::string& value);
+// Deletes the key with all its subkeys; nothing when it is not there.
+void DeleteKeyTree(HKEY root, const std::string& key);
 // Pretends a Windows version for one program name (Wine's AppDefaults): "win98",
 // "win2k", "winxp", ... ; empty removes the setting.
 void SetWindowsVersionFor(const std::string& exeName, const std::string& version);
@@ -196,6 +225,9 @@ struct Saver {
   std::string exeName;  // name.scr, for per-program Wine settings
 };
 Saver PlaceSaver(const Folder& folder, const std::string& name, const std::vector<uint8_t>& package);
+
+// The manifest a program carries (resource 1 of type RT_MANIFEST); empty when none.
+std::string ManifestOf(const std::string& program);
 
 // The child or deeper descendant of a window with the control id; null when none.
 HWND DescendantWithId(HWND top, int id);

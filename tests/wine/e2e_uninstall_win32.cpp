@@ -26,20 +26,6 @@ test::Bytes SmallPackage() {
   return test::MakePackage(plan);
 }
 
-void DeleteKeyTree(HKEY root, const std::string& key) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
-    char name[256];
-    DWORD length = sizeof name;
-    while (RegEnumKeyExA(h, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-      DeleteKeyTree(root, key + "\\" + name);
-      length = sizeof name;
-    }
-    RegCloseKey(h);
-  }
-  RegDeleteKeyA(root, key.c_str());
-}
-
 // A screensaver as the installer leaves it, with its uninstall entry in the
 // installer's form (and a subkey, which Windows NT will not delete along with
 // its key).
