@@ -103,11 +103,11 @@ ran = {n: m["size"] for n, m in monitors.items()}
 verdict(ran == wanted, "the show ran at " + ", ".join(f"{v} on monitor {n}" for n, v in sorted(ran.items())) +
         " (wanted " + ", ".join(f"{v} on monitor {n}" for n, v in sorted(wanted.items())) + ")")
 for n, m in sorted(monitors.items()):
-    mp = m["passes"]
+    mp, mi = m["passes"], m["intervals"]
     verdict(mp["lost"] == 0 and mp["failed"] == 0 and mp["complete"] > 0,
-            f"monitor {n}: {mp['complete']} transitions complete, {mp['lost']} lost, {mp['failed']} failed, "
-            f"late frames {m['late']} (first slide {m['late_first_slide']}), p50 {m['p50_ms']:.2f} ms, "
-            f"p99 {m['p99_ms']:.2f} ms")
+            f"monitor {n}: {mp['complete']} transitions complete, {mp['lost']} lost, {mp['failed']} failed; "
+            f"late frames {mi['late']} (first slide {mi['late_first_slide']}), intervals p50 {mi['p50_ms']:.2f} ms, "
+            f"p99 {mi['p99_ms']:.2f} ms")
 late = frames["all"]["late"]
 first = frames["all"]["late_first_slide"]
 if quiet:

@@ -126,11 +126,11 @@ void PrintJson(const std::string& path, const FrameSummary& s, int64_t givenUs, 
     const MonitorSummary& m = s.monitors[i];
     std::printf("%s\n    {\"monitor\": %" PRId32 ", \"size\": \"%" PRId32 "x%" PRId32 "\", \"shows\": %" PRId64
                 ", \"passes\": {\"begun\": %" PRId64 ", \"complete\": %" PRId64 ", \"cut\": %" PRId64
-                ", \"failed\": %" PRId64 ", \"lost\": %" PRId64 "}, \"frames_read\": %" PRId64 ", ",
+                ", \"failed\": %" PRId64 ", \"lost\": %" PRId64 "}, \"frames_read\": %" PRId64 ", \"intervals\": {",
                 i ? "," : "", m.monitor, m.width, m.height, m.shows, m.passesBegun, m.passesComplete, m.passesCut,
                 m.passesFailed, m.passesLost, m.framesRead);
     PrintStatsJson(m.frames);
-    std::printf("}");
+    std::printf("}}");
   }
   std::printf("%s],\n  \"late_frames\": [", s.monitors.empty() ? "" : "\n  ");
   for (size_t i = 0; i < s.lateFrames.size(); ++i) {
