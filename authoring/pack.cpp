@@ -335,6 +335,7 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
   PackageHeader header = request.header;
   header.SetImageCount(static_cast<uint16_t>(result.slides));
   header.SetSoundCount(static_cast<uint16_t>(result.sounds));
+  WritePackageOptions(header, request.options);
   std::optional<TemporaryFile> compacted;
   const std::string finished = writer.Finish(header, compacted);
   result.bytes = writer.Size();

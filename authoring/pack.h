@@ -2,7 +2,8 @@
 // Maker's Save and Make installer both run.
 //
 // Layout: header, sound entries, slide entries, then the payloads back to back
-// in directory order; reserved bytes are zero.  Inputs are checked for type,
+// in directory order; the header's reserved bytes hold the engine's options
+// behind their mark (package_options.h), the entries' reserved bytes are zero.  Inputs are checked for type,
 // size and readability first; then the sounds are copied and the pictures
 // decoded (and converted where asked) on every core and written in order, so
 // memory holds only the few pictures in work.  The directory is written last,
@@ -24,6 +25,7 @@
 #include "authoring/slide_prep.h"
 #include "engine/package/file_access.h"
 #include "engine/package/mpf_format.h"
+#include "engine/package/package_options.h"
 
 namespace pavonix::authoring {
 
@@ -43,6 +45,9 @@ struct PackRequest {
   // The show's settings.  ImageCount and SoundCount are set by Pack; every
   // byte that no setting names should be zero.
   PackageHeader header;
+  // The engine's options, stored behind their mark in the header's reserved
+  // bytes (package_options.h).  Every package made here carries them.
+  PackageOptions options = kNewPackageOptions;
   // The files in the order given: sounds and slides may be mixed; each kind
   // keeps its own order in the package.
   std::vector<std::string> inputs;

@@ -4,6 +4,7 @@
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
 #include "engine/package/package_io.h"
+#include "engine/package/package_options.h"
 
 namespace pavonix::authoring {
 namespace {
@@ -52,6 +53,7 @@ std::vector<std::string> PackageProblems(FileAccess& files, const std::string& p
   if (report.headerBytes < kHeaderSize) {
     problems.push_back("header cut short: " + std::to_string(report.headerBytes) + " of 155 bytes");
   }
+  for (const std::string& p : PackageOptionProblems(report.header)) problems.push_back(p);
   // An empty track lies inside the file like any other (the engine writes it out
   // as an empty sound file, and pack makes one from an empty input), so only
   // tracks that cannot be read count against the package.

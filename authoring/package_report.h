@@ -35,7 +35,8 @@ struct PackageReport {
 // cannot be opened or measured.
 PackageReport InspectPackage(FileAccess& files, const std::string& path);
 
-// What check reports: a header cut short, entries outside the file, slides that
+// What check reports: a header cut short, options it cannot read (an unknown
+// version, a wrong check, unknown values), entries outside the file, slides that
 // do not decode as the engine decodes them; one line each, without the file name.
 std::vector<std::string> PackageProblems(FileAccess& files, const std::string& path, const PackageReport& report);
 

@@ -256,6 +256,7 @@ void MakerDocument::TakeSettingsOf(const PackageHeader& header) {
   settings_.firstSoundOnly = header.FirstSoundOnly() == 1;
   settings_.soundContinue = header.SoundContinue() != 0;
   settings_.effectMask = header.EffectMask();
+  settings_.options = ReadPackageOptions(header);
   // The package's pictures are what its maker chose: saving it again keeps
   // them byte for byte until the user asks for fitting.
   settings_.target = TargetScreen::Keep;
@@ -289,6 +290,7 @@ BuildPlan MakerDocument::Plan(const std::string& out) const {
   h.SetEffectMask(settings_.effectMask);
   h.SetFirstSoundOnly(settings_.firstSoundOnly ? 1 : 0);
   h.SetSoundContinue(settings_.soundContinue ? 1 : 0);
+  r.options = settings_.options;
   for (const Track& t : tracks_) r.inputs.push_back(t.path);
   for (const Slide& s : slides_) {
     if (s.state == ProbeState::Failed) {

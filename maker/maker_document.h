@@ -30,6 +30,9 @@ struct ShowSettings {
   bool ignoreMouseMove = false;
   bool firstSoundOnly = false;
   bool soundContinue = true;
+  // The engine's options: which monitors show slides, and whether a show goes
+  // on where the last one stopped.
+  PackageOptions options = kNewPackageOptions;
   // One character per effect, as the package stores it: '0' disables.
   std::string effectMask = std::string(126, '1');
   TargetScreen target = TargetScreen::ThisPc;

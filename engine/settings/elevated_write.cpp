@@ -23,18 +23,34 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 }  // namespace
 
 std::vector<std::string> SettingsHandoverArguments(const std::string& packagePath, const PackageHeader& header) {
-  return {kWriteSettingsSwitch, packagePath, std::to_string(header.Interval()), std::to_string(header.RandomOrder()),
-          std::to_string(header.SoundOff())};
+  std::vector<std::string> arguments{kWriteSettingsSwitch, packagePath, std::to_string(header.Interval()),
+                                     std::to_string(header.RandomOrder()), std::to_string(header.SoundOff())};
+  if (ReadOptionsMark(header) == OptionsMark::Valid) {
+    const PackageOptions options = ReadPackageOptions(header);
+    arguments.push_back(std::to_string(static_cast<int>(options.monitors)));
+    arguments.push_back(options.continueShow ? "1" : "0");
+  }
+  return arguments;
 }
 
 std::optional<SettingsHandover> ReadSettingsHandover(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 6 || arguments[1] != kWriteSettingsSwitch || arguments[2].empty()) return std::nullopt;
+  if ((arguments.size() != 6 && arguments.size() != 8) || arguments[1] != kWriteSettingsSwitch ||
+      arguments[2].empty()) {
+    return std::nullopt;
+  }
   const auto interval = ReadField(arguments[3], 0xFFFF);
   const auto randomOrder = ReadField(arguments[4], 0xFFFF);
   const auto soundOff = ReadField(arguments[5], 0xFF);
   if (!interval || !randomOrder || !soundOff) return std::nullopt;
-  return SettingsHandover{arguments[2], static_cast<uint16_t>(*interval), static_cast<uint16_t>(*randomOrder),
-                          static_cast<uint8_t>(*soundOff)};
+  SettingsHandover handover{arguments[2], static_cast<uint16_t>(*interval), static_cast<uint16_t>(*randomOrder),
+                            static_cast<uint8_t>(*soundOff), std::nullopt};
+  if (arguments.size() == 8) {
+    const auto monitors = ReadField(arguments[6], static_cast<uint32_t>(MonitorsMode::Same));
+    const auto continueShow = ReadField(arguments[7], 1);
+    if (!monitors || !continueShow) return std::nullopt;
+    handover.options = PackageOptions{static_cast<MonitorsMode>(*monitors), *continueShow == 1};
+  }
+  return handover;
 }
 
 bool SamePath(const std::string& a, const std::string& b, const LeadBytes& lead) {
@@ -64,6 +80,8 @@ int RunWriteSettings(const std::vector<std::string>& arguments, SaverComm& comm,
     header.SetInterval(handover->interval);
     header.SetRandomOrder(handover->randomOrder);
     header.SetSoundOff(handover->soundOff);
+    // Options of a version this engine does not know stay as they are.
+    if (handover->options) WritePackageOptions(header, *handover->options);
     comm.SavePackageHeader();
     return kSettingsWritten;
   } catch (const EWriteError&) {

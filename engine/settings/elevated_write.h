@@ -5,7 +5,12 @@
 // which the dialog does not have under User Account Control.  The dialog then
 // starts the engine again with them (verb "runas") and these arguments:
 //
-//   /pavonix:write-settings <package path> <Interval> <RandomOrder> <SoundOff>
+//   /pavonix:write-settings <package path> <Interval> <RandomOrder> <SoundOff> [<Monitors> <Continue>]
+//
+// Monitors (0 primary, 1 each, 2 same) and Continue (0 off, 1 on) come when the
+// header the dialog writes carries the engine's options (package_options.h):
+// the instance then stores them as the dialog would.  Without them the
+// package's reserved bytes stay as they are.
 //
 // The new instance opens no window: it reads its own package as every window
 // does, puts the three values into the header and writes the header back as one
@@ -17,7 +22,7 @@
 // the argument count and the numbers are checked strictly, and the path must
 // name the package that belongs to the running engine file.  The instance takes
 // no path from its command line: it writes only its own package, and only the
-// three settings the dialog may change.
+// settings the dialog may change.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "engine/package/mpf_format.h"
+#include "engine/package/package_options.h"
 #include "engine/package/saver_comm.h"
 #include "paths/path_rules.h"
 
@@ -44,14 +50,17 @@ struct SettingsHandover {
   uint16_t interval = 0;
   uint16_t randomOrder = 0;
   uint8_t soundOff = 0;
+  std::optional<PackageOptions> options;
 };
 
-// The arguments after the program name for the header's three settings.
+// The arguments after the program name for the header's settings: the three,
+// and the options when the header carries a valid mark.
 std::vector<std::string> SettingsHandoverArguments(const std::string& packagePath, const PackageHeader& header);
 
 // The handover in arguments (element 0 is the program name), or nothing when
 // they are not exactly one: the switch, a path and three plain decimal numbers
-// that fit their fields.
+// that fit their fields, then none or two more for the options, each within its
+// known values.
 std::optional<SettingsHandover> ReadSettingsHandover(const std::vector<std::string>& arguments);
 
 // Two paths that name the same file: equal but for the case of ASCII letters,

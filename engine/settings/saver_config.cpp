@@ -12,9 +12,46 @@ std::string_view RadioName(ConfigRadio radio) {
     case ConfigRadio::Randomize: return "rbRandomize";
     case ConfigRadio::SoundOn: return "rbSoundOn";
     case ConfigRadio::SoundOff: return "rbSoundOff";
+    case ConfigRadio::MonitorsEach: return "rbMonitorsEach";
+    case ConfigRadio::MonitorsSame: return "rbMonitorsSame";
+    case ConfigRadio::MonitorsPrimary: return "rbMonitorsPrimary";
+    case ConfigRadio::ContinueOn: return "rbContinueOn";
+    case ConfigRadio::ContinueOff: return "rbContinueOff";
   }
   return {};
 }
+
+std::vector<ConfigRadio> RadioGroupOf(ConfigRadio radio) {
+  switch (radio) {
+    case ConfigRadio::Normalize:
+    case ConfigRadio::Randomize:
+      return {ConfigRadio::Normalize, ConfigRadio::Randomize};
+    case ConfigRadio::SoundOn:
+    case ConfigRadio::SoundOff:
+      return {ConfigRadio::SoundOn, ConfigRadio::SoundOff};
+    case ConfigRadio::MonitorsEach:
+    case ConfigRadio::MonitorsSame:
+    case ConfigRadio::MonitorsPrimary:
+      return {ConfigRadio::MonitorsEach, ConfigRadio::MonitorsSame, ConfigRadio::MonitorsPrimary};
+    case ConfigRadio::ContinueOn:
+    case ConfigRadio::ContinueOff:
+      return {ConfigRadio::ContinueOn, ConfigRadio::ContinueOff};
+  }
+  return {radio};
+}
+
+namespace {
+
+ConfigRadio MonitorsRadio(MonitorsMode mode) {
+  switch (mode) {
+    case MonitorsMode::Each: return ConfigRadio::MonitorsEach;
+    case MonitorsMode::Same: return ConfigRadio::MonitorsSame;
+    case MonitorsMode::Primary: break;
+  }
+  return ConfigRadio::MonitorsPrimary;
+}
+
+}  // namespace
 
 PackageWriteRights& PackageWriteRights::WithoutElevation() {
   class None final : public PackageWriteRights {
@@ -61,6 +98,20 @@ void TSaverConfigForm::FillControls() {
   view_.SetIntervalText(std::to_string(header.Interval()));
   view_.CheckRadio(header.RandomOrder() != 0 ? ConfigRadio::Randomize : ConfigRadio::Normalize);
   view_.CheckRadio(header.SoundOff() == 1 ? ConfigRadio::SoundOff : ConfigRadio::SoundOn);
+  const PackageOptions options = ReadPackageOptions(header);
+  view_.CheckRadio(MonitorsRadio(options.monitors));
+  view_.CheckRadio(options.continueShow ? ConfigRadio::ContinueOn : ConfigRadio::ContinueOff);
+  view_.SetOptionsEnabled(ReadOptionsMark(header) != OptionsMark::UnknownVersion);
+}
+
+PackageOptions TSaverConfigForm::ChosenOptions() {
+  PackageOptions options = ReadPackageOptions(comm_.Header());
+  for (const MonitorsMode m : {MonitorsMode::Each, MonitorsMode::Same, MonitorsMode::Primary}) {
+    if (view_.RadioChecked(MonitorsRadio(m))) options.monitors = m;
+  }
+  if (view_.RadioChecked(ConfigRadio::ContinueOn)) options.continueShow = true;
+  if (view_.RadioChecked(ConfigRadio::ContinueOff)) options.continueShow = false;
+  return options;
 }
 
 void TSaverConfigForm::ReadSettings() {
@@ -70,6 +121,10 @@ void TSaverConfigForm::ReadSettings() {
   if (view_.RadioChecked(ConfigRadio::Randomize)) header.SetRandomOrder(1);
   if (view_.RadioChecked(ConfigRadio::SoundOn)) header.SetSoundOff(0);
   if (view_.RadioChecked(ConfigRadio::SoundOff)) header.SetSoundOff(1);
+  // Written only when changed: a package without options keeps its reserved
+  // bytes, and options of an unknown version are never rewritten.
+  const PackageOptions chosen = ChosenOptions();
+  if (!(chosen == ReadPackageOptions(header))) WritePackageOptions(header, chosen);
 }
 
 void TSaverConfigForm::SaveSettings() {
@@ -107,6 +162,12 @@ void TSaverConfigForm::rbNormalizeClick(std::string_view senderName) {
   if (senderName == RadioName(ConfigRadio::Randomize)) differs = header.RandomOrder() == 0;
   if (senderName == RadioName(ConfigRadio::SoundOn)) differs = header.SoundOff() == 1;
   if (senderName == RadioName(ConfigRadio::SoundOff)) differs = header.SoundOff() == 0;
+  const PackageOptions options = ReadPackageOptions(header);
+  for (const MonitorsMode m : {MonitorsMode::Each, MonitorsMode::Same, MonitorsMode::Primary}) {
+    if (senderName == RadioName(MonitorsRadio(m))) differs = options.monitors != m;
+  }
+  if (senderName == RadioName(ConfigRadio::ContinueOn)) differs = !options.continueShow;
+  if (senderName == RadioName(ConfigRadio::ContinueOff)) differs = options.continueShow;
   if (differs) view_.SetApplyEnabled(true);
 }
 

@@ -1,5 +1,13 @@
 // The settings dialog's behaviour: three settings of the package header (slide
-// order, sound on or off, the interval) shown in controls and written back.
+// order, sound on or off, the interval) and the engine's two options (which
+// monitors show slides, whether a show continues where the last one stopped)
+// shown in controls and written back.
+//
+// The options live in the header's reserved bytes behind their mark
+// (package_options.h).  The dialog writes them only when the user changes them,
+// so that a package without options keeps its reserved bytes as they are; a
+// package whose options are of a version this engine does not know shows them
+// greyed and keeps them.
 //
 // TSaverConfigForm holds the handlers; the Win32 dialog (saver_config_win32)
 // turns control notifications into them and gives them its controls through
@@ -21,13 +29,31 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/package/package_options.h"
 #include "engine/package/saver_comm.h"
 #include "engine/system/elevation.h"
 
 namespace pavonix {
 
-enum class ConfigRadio { Normalize, Randomize, SoundOn, SoundOff };
+enum class ConfigRadio {
+  Normalize,
+  Randomize,
+  SoundOn,
+  SoundOff,
+  MonitorsEach,
+  MonitorsSame,
+  MonitorsPrimary,
+  ContinueOn,
+  ContinueOff,
+};
+constexpr ConfigRadio kConfigRadios[] = {ConfigRadio::Normalize,      ConfigRadio::Randomize,    ConfigRadio::SoundOn,
+                                         ConfigRadio::SoundOff,       ConfigRadio::MonitorsEach, ConfigRadio::MonitorsSame,
+                                         ConfigRadio::MonitorsPrimary, ConfigRadio::ContinueOn,  ConfigRadio::ContinueOff};
+
+// The radio buttons that form one choice with radio (itself included).
+std::vector<ConfigRadio> RadioGroupOf(ConfigRadio radio);
 
 // The component names that rbNormalizeClick tells its senders apart by.
 std::string_view RadioName(ConfigRadio radio);
@@ -47,9 +73,11 @@ class SaverConfigView {
   virtual void SetIntervalText(const std::string& text) = 0;
 
   virtual bool RadioChecked(ConfigRadio radio) = 0;
-  // Checks the radio button and clears the other one of its pair, without
+  // Checks the radio button and clears the others of its group, without
   // reporting a click.
   virtual void CheckRadio(ConfigRadio radio) = 0;
+  // Enables or greys the two option groups.
+  virtual void SetOptionsEnabled(bool enabled) = 0;
 
   virtual bool ApplyEnabled() = 0;
   virtual void SetApplyEnabled(bool enabled) = 0;
@@ -86,7 +114,7 @@ class PackageWriteRights {
   // rights (not when it is missing, busy or marked read-only).
   virtual bool WriteDenied(const std::string& packagePath) = 0;
   // Starts the engine with administrator rights and the handover of
-  // SettingsHandoverArguments for the header's three settings, and waits.
+  // SettingsHandoverArguments for the header's settings, and waits.
   virtual ElevatedRun WriteElevated(const std::string& packagePath, const PackageHeader& header) = 0;
 
   // A system without User Account Control: the dialog writes as it always has.
@@ -109,6 +137,8 @@ class TSaverConfigForm {
 
   // Header -> controls.
   void FillControls();
+  // The options the option radios choose.
+  PackageOptions ChosenOptions();
   // Controls -> header.
   void ReadSettings();
   // ReadSettings, then the header into the package file.  Only a header that
@@ -125,7 +155,7 @@ class TSaverConfigForm {
   void OKBtnClick();
   void CancelBtnClick();
   void ApplyBtnClick();
-  // The four radio buttons; senderName is the one that became checked.
+  // The radio buttons; senderName is the one that became checked.
   void rbNormalizeClick(std::string_view senderName);
   void EDIntervalChange();
   void SpBtnIntervalUpClick();

@@ -35,5 +35,14 @@ constexpr int Label2 = 142;
 constexpr int Label3 = 143;
 constexpr int Label4 = 144;
 constexpr int Label5 = 145;
+constexpr int GroupBox7 = 150;    // Monitors
+constexpr int GroupBox8 = 151;    // Continue
+constexpr int StaticText5 = 152;
+constexpr int StaticText6 = 153;
+constexpr int rbMonitorsEach = 154;
+constexpr int rbMonitorsSame = 155;
+constexpr int rbMonitorsPrimary = 156;
+constexpr int rbContinueOn = 157;
+constexpr int rbContinueOff = 158;
 
 }  // namespace pavonix::config_ids

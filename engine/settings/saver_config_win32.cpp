@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,6 +46,9 @@ const ui::FontSpec kBold{"Tahoma", 11, true};
 const ui::FontSpec kTabs{"Verdana", 11, true};
 const ui::FontSpec kTitle{"Trebuchet MS", 32, true};
 constexpr COLORREF kTitleColour = RGB(128, 128, 128);
+// The two option groups below the interval: everything under them moves down by
+// this much, and the dialog grows by it.
+constexpr int kOptionsHeight = 108;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr char kSheetClass[] = "PavonixTabSheet";
@@ -53,7 +57,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
  public:
   SaverConfigWindow() : rights_(*this), form_(*this, ProcessSaverComm(), EngineFilePath(), rights_) {
     CreateOnButtonFace(id::kWindowClass, kStyle, kExStyle, " Settings");
-    controls_ = ui::ControlLayout::ForWindow(Handle(), 463, 351, kStyle, kExStyle);
+    controls_ = ui::ControlLayout::ForWindow(Handle(), 463, 351 + kOptionsHeight, kStyle, kExStyle);
     shieldIcon_.SetDpi(controls_->Dpi());
     CreateControls();
     ui::CenterOnScreen(Handle());
@@ -101,7 +105,8 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     const HWND form = Handle();
     SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Scale().Font(kFormFont)), FALSE);
 
-    pcConfig_ = Add(form, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS, {11, 8, 441, 293}, id::PCConfig, kTabs);
+    pcConfig_ = Add(form, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS, {11, 8, 441, 293 + kOptionsHeight},
+                    id::PCConfig, kTabs);
     ui::AddTabs(pcConfig_, {" Settings ", "   About   "});
 
     // The pages cover the tab control's display area.  They lie above it, and
@@ -117,10 +122,13 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
     CreateSettingsPage(tsSettings_.Handle());
     CreateAboutPage(tsAbout_.Handle());
 
-    Add(form, "STATIC", "", SS_ETCHEDHORZ, {11, 305, 440, 2}, id::bvLine1, kText);
-    okBtn_ = Add(form, "BUTTON", "&Ok", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, {205, 314, 83, 27}, id::OKBtn, kBold);
-    cancelBtn_ = Add(form, "BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, {288, 314, 83, 27}, id::CancelBtn, kBold);
-    applyBtn_ = Add(form, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, {371, 314, 83, 27},
+    constexpr int y = kOptionsHeight;
+    Add(form, "STATIC", "", SS_ETCHEDHORZ, {11, 305 + y, 440, 2}, id::bvLine1, kText);
+    okBtn_ = Add(form, "BUTTON", "&Ok", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, {205, 314 + y, 83, 27}, id::OKBtn,
+                 kBold);
+    cancelBtn_ =
+        Add(form, "BUTTON", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, {288, 314 + y, 83, 27}, id::CancelBtn, kBold);
+    applyBtn_ = Add(form, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, {371, 314 + y, 83, 27},
                     id::ApplyBtn, kBold);
     SetWindowPos(tsAbout_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowPos(tsSettings_.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -157,12 +165,38 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
                                                {7 + 232, 62 + 18, 73, 17}, id::rbSoundOn, kText);
     radios_[Index(ConfigRadio::SoundOff)] =
         Add(p, "BUTTON", "Off", BS_AUTORADIOBUTTON, {7 + 317, 62 + 18, 73, 17}, id::rbSoundOff, kText);
+    // The engine's options, below the package's own settings.
+    optionControls_.push_back(
+        Add(p, "BUTTON", "   Monitors  ", BS_GROUPBOX | WS_GROUP, {7, 179, 418, 46}, id::GroupBox7, kText));
+    optionControls_.push_back(AddAutoSized(p, "Show slides on. ", 7 + 15, 179 + 19, id::StaticText5, kText));
+    radios_[Index(ConfigRadio::MonitorsEach)] = Add(p, "BUTTON", "Each", BS_AUTORADIOBUTTON | WS_GROUP,
+                                                    {7 + 147, 179 + 18, 73, 17}, id::rbMonitorsEach, kText);
+    radios_[Index(ConfigRadio::MonitorsSame)] =
+        Add(p, "BUTTON", "Same", BS_AUTORADIOBUTTON, {7 + 232, 179 + 18, 73, 17}, id::rbMonitorsSame, kText);
+    radios_[Index(ConfigRadio::MonitorsPrimary)] =
+        Add(p, "BUTTON", "Primary", BS_AUTORADIOBUTTON, {7 + 317, 179 + 18, 73, 17}, id::rbMonitorsPrimary, kText);
+
+    optionControls_.push_back(
+        Add(p, "BUTTON", "   Continue  ", BS_GROUPBOX | WS_GROUP, {7, 232, 418, 46}, id::GroupBox8, kText));
+    optionControls_.push_back(
+        AddAutoSized(p, "Go on where the last show stopped. ", 7 + 15, 232 + 19, id::StaticText6, kText));
+    radios_[Index(ConfigRadio::ContinueOn)] = Add(p, "BUTTON", "On", BS_AUTORADIOBUTTON | WS_GROUP,
+                                                  {7 + 232, 232 + 18, 73, 17}, id::rbContinueOn, kText);
+    radios_[Index(ConfigRadio::ContinueOff)] =
+        Add(p, "BUTTON", "Off", BS_AUTORADIOBUTTON, {7 + 317, 232 + 18, 73, 17}, id::rbContinueOff, kText);
+    for (const ConfigRadio r : {ConfigRadio::MonitorsEach, ConfigRadio::MonitorsSame, ConfigRadio::MonitorsPrimary,
+                                ConfigRadio::ContinueOn, ConfigRadio::ContinueOff}) {
+      optionControls_.push_back(radios_[Index(r)]);
+    }
     CheckRadio(ConfigRadio::Normalize);
     CheckRadio(ConfigRadio::SoundOn);
+    CheckRadio(ConfigRadio::MonitorsEach);
+    CheckRadio(ConfigRadio::ContinueOn);
 
-    Add(p, "STATIC", kLegalNotice, SS_LEFT | SS_NOPREFIX | WS_GROUP, {15, 179, 408, 53}, id::Label8, kText);
-    AddAutoSized(p, kLegalNoticeEnd, 43, 218, id::Label7, kText);
-    AddLink(label6_, p, ConfigTexts::kWebLabel, 187, 240, id::Label6, [this] { form_.Label6Click(); });
+    constexpr int y = kOptionsHeight;
+    Add(p, "STATIC", kLegalNotice, SS_LEFT | SS_NOPREFIX | WS_GROUP, {15, 179 + y, 408, 53}, id::Label8, kText);
+    AddAutoSized(p, kLegalNoticeEnd, 43, 218 + y, id::Label7, kText);
+    AddLink(label6_, p, ConfigTexts::kWebLabel, 187, 240 + y, id::Label6, [this] { form_.Label6Click(); });
   }
 
   void CreateAboutPage(HWND p) {
@@ -231,13 +265,14 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   }
 
   void CheckRadio(ConfigRadio radio) override {
-    const bool order = radio == ConfigRadio::Normalize || radio == ConfigRadio::Randomize;
-    for (const ConfigRadio r : {ConfigRadio::Normalize, ConfigRadio::Randomize, ConfigRadio::SoundOn,
-                                ConfigRadio::SoundOff}) {
-      if ((r == ConfigRadio::Normalize || r == ConfigRadio::Randomize) != order) continue;
+    for (const ConfigRadio r : RadioGroupOf(radio)) {
       SendMessageA(radios_[Index(r)], BM_SETCHECK, r == radio ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     UpdateRadioTabStops();
+  }
+
+  void SetOptionsEnabled(bool enabled) override {
+    for (const HWND control : optionControls_) EnableWindow(control, enabled ? TRUE : FALSE);
   }
 
   bool ApplyEnabled() override { return IsWindowEnabled(applyBtn_) != FALSE; }
@@ -260,7 +295,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   void SelectPage(int index) { ui::ShowTabPage(pcConfig_, {tsSettings_.Handle(), tsAbout_.Handle()}, index); }
 
   // As the dialog manager expects of radio groups, only the checked button of
-  // each pair is a tab stop; the arrow keys move within the pair.
+  // each group is a tab stop; the arrow keys move within the group.
   void UpdateRadioTabStops() {
     for (HWND radio : radios_) {
       if (radio == nullptr) continue;
@@ -273,8 +308,7 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   void RadioClicked(HWND radio) {
     if (SendMessageA(radio, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
     UpdateRadioTabStops();
-    for (const ConfigRadio r : {ConfigRadio::Normalize, ConfigRadio::Randomize, ConfigRadio::SoundOn,
-                                ConfigRadio::SoundOff}) {
+    for (const ConfigRadio r : kConfigRadios) {
       if (radios_[Index(r)] == radio) form_.rbNormalizeClick(RadioName(r));
     }
   }
@@ -434,7 +468,9 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
   HWND applyBtn_ = nullptr;
   HWND edInterval_ = nullptr;
   HWND spBtnInterval_ = nullptr;
-  HWND radios_[4] = {};
+  HWND radios_[std::size(kConfigRadios)] = {};
+  // The option groups' controls, greyed together.
+  std::vector<HWND> optionControls_;
   HWND label1_ = nullptr;
   ui::LinkLabel label4_;
   ui::LinkLabel label5_;

@@ -1,5 +1,7 @@
 #include "engine/show/full_screen.h"
 
+#include <algorithm>
+
 namespace pavonix {
 
 uint8_t EndRequestActive = 0;
@@ -31,6 +33,32 @@ std::vector<TRect> MonitorCovers(const std::vector<TRect>& monitors, const TRect
     add({common.Right, common.Top, m.Right, common.Bottom});
   }
   return covers;
+}
+
+MonitorPlan PlanMonitors(const std::vector<TRect>& monitors, const TRect& primary, bool slidesOnEveryMonitor) {
+  MonitorPlan plan;
+  std::vector<TRect> left;
+  for (const TRect& m : monitors) {
+    const auto overlaps = [&m](const TRect& r) { return !IntersectRect(m, r).IsEmpty(); };
+    if (slidesOnEveryMonitor && !m.IsEmpty() && !overlaps(primary) &&
+        std::none_of(plan.shows.begin(), plan.shows.end(), overlaps)) {
+      plan.shows.push_back(m);
+    } else {
+      left.push_back(m);
+    }
+  }
+  // A monitor left over is covered wherever neither the primary's window nor a
+  // show window lies.
+  std::vector<TRect> pieces = MonitorCovers(left, primary);
+  for (const TRect& show : plan.shows) {
+    std::vector<TRect> outside;
+    for (const TRect& piece : pieces) {
+      for (const TRect& cut : MonitorCovers({piece}, show)) outside.push_back(cut);
+    }
+    pieces = std::move(outside);
+  }
+  plan.covers = std::move(pieces);
+  return plan;
 }
 
 TfrmFullScreen::TfrmFullScreen(ShowHost& host, PasswordSystem& passwords, const PackageHeader& header,

@@ -57,6 +57,18 @@ class ShowHost {
 // corner is (0, 0) and the others may lie at negative coordinates.
 std::vector<TRect> MonitorCovers(const std::vector<TRect>& monitors, const TRect& primary);
 
+// What each monitor beside the primary shows.  With slides on every monitor
+// (each, same), a monitor that overlaps neither the primary nor a monitor taken
+// before it shows slides of its own, numbered 1, 2, ... in the order listed (the
+// primary is 0); what is left (mirrored or overlapping monitors, and every other
+// monitor of a show on the primary alone) is covered in black as MonitorCovers
+// cuts it.
+struct MonitorPlan {
+  std::vector<TRect> shows;
+  std::vector<TRect> covers;
+};
+MonitorPlan PlanMonitors(const std::vector<TRect>& monitors, const TRect& primary, bool slidesOnEveryMonitor);
+
 // Set while an end-of-show request is handled, that is while the system's
 // password prompt may cover part of the show.
 extern uint8_t EndRequestActive;

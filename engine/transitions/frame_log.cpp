@@ -51,34 +51,36 @@ std::optional<FrameAfter> FrameAfterFromName(std::string_view name) {
 
 std::string FormatHeaderComment() {
   return "# pavonix frame log " + std::to_string(kFrameLogVersion) +
-         ": effect frame draw_us present_us interval_us pass slide after pause_ms\n";
+         ": effect frame draw_us present_us interval_us pass slide after pause_ms monitor\n";
 }
 
 std::string FormatShow(const ShowRecord& show) {
-  char line[96];
-  std::snprintf(line, sizeof line, "show size=%" PRId32 "x%" PRId32 " refresh_us=%" PRId64 "\n", show.width,
-                show.height, show.refreshUs);
+  char line[128];
+  std::snprintf(line, sizeof line, "show size=%" PRId32 "x%" PRId32 " refresh_us=%" PRId64 " monitor=%" PRId32 "\n",
+                show.width, show.height, show.refreshUs, show.monitor);
   return line;
 }
 
 std::string FormatFrame(const FrameRecord& f) {
   char line[160];
   std::snprintf(line, sizeof line,
-                "%" PRId32 " %" PRId32 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId32 " %s %" PRId32 "\n",
+                "%" PRId32 " %" PRId32 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId32 " %s %" PRId32
+                " %" PRId32 "\n",
                 f.effect, f.frame, f.drawUs, f.presentUs, f.intervalUs, f.pass, f.slide,
-                FrameAfterName(f.after).data(), f.pauseMs);
+                FrameAfterName(f.after).data(), f.pauseMs, f.monitor);
   return line;
 }
 
 std::string FormatFailed(const FailedRecord& failed) {
-  char line[64];
-  std::snprintf(line, sizeof line, "failed pass=%" PRId64 " slide=%" PRId32 "\n", failed.pass, failed.slide);
+  char line[96];
+  std::snprintf(line, sizeof line, "failed pass=%" PRId64 " slide=%" PRId32 " monitor=%" PRId32 "\n", failed.pass,
+                failed.slide, failed.monitor);
   return line;
 }
 
 std::string FormatEnd(const EndRecord& end) {
-  char line[48];
-  std::snprintf(line, sizeof line, "end pass=%" PRId64 "\n", end.pass);
+  char line[64];
+  std::snprintf(line, sizeof line, "end pass=%" PRId64 " monitor=%" PRId32 "\n", end.pass, end.monitor);
   return line;
 }
 
@@ -92,26 +94,33 @@ FrameLogLine ParseFrameLogLine(std::string_view line) {
     return out;
   }
   out.kind = FrameLogLine::Unknown;
-  if (f[0] == "show" && f.size() == 3) {
+  // Version 1 lines lack the trailing monitor field: theirs is the primary.
+  const auto monitorAt = [&f](size_t index, int32_t& monitor) {
+    monitor = 0;
+    return f.size() == index || (f.size() == index + 1 && ReadKeyed(f[index], "monitor", monitor) && monitor >= 0);
+  };
+  if (f[0] == "show" && (f.size() == 3 || f.size() == 4)) {
     const std::string_view size = f[1];
     const size_t x = size.find('x');
     if (size.substr(0, 5) == "size=" && x != std::string_view::npos &&
         ReadNumber(size.substr(5, x - 5), out.show.width) && ReadNumber(size.substr(x + 1), out.show.height) &&
-        ReadKeyed(f[2], "refresh_us", out.show.refreshUs)) {
+        ReadKeyed(f[2], "refresh_us", out.show.refreshUs) && monitorAt(3, out.show.monitor)) {
       out.kind = FrameLogLine::Show;
     }
-  } else if (f[0] == "failed" && f.size() == 3) {
-    if (ReadKeyed(f[1], "pass", out.failed.pass) && ReadKeyed(f[2], "slide", out.failed.slide)) {
+  } else if (f[0] == "failed" && (f.size() == 3 || f.size() == 4)) {
+    if (ReadKeyed(f[1], "pass", out.failed.pass) && ReadKeyed(f[2], "slide", out.failed.slide) &&
+        monitorAt(3, out.failed.monitor)) {
       out.kind = FrameLogLine::Failed;
     }
-  } else if (f[0] == "end" && f.size() == 2) {
-    if (ReadKeyed(f[1], "pass", out.end.pass)) out.kind = FrameLogLine::End;
-  } else if (f.size() == 9 && f[0].front() >= '0' && f[0].front() <= '9') {
+  } else if (f[0] == "end" && (f.size() == 2 || f.size() == 3)) {
+    if (ReadKeyed(f[1], "pass", out.end.pass) && monitorAt(2, out.end.monitor)) out.kind = FrameLogLine::End;
+  } else if ((f.size() == 9 || f.size() == 10) && f[0].front() >= '0' && f[0].front() <= '9') {
     FrameRecord& r = out.frame;
     const std::optional<FrameAfter> after = FrameAfterFromName(f[7]);
+    const bool monitorRead = f.size() == 9 || (ReadNumber(f[9], r.monitor) && r.monitor >= 0);
     if (ReadNumber(f[0], r.effect) && ReadNumber(f[1], r.frame) && ReadNumber(f[2], r.drawUs) &&
         ReadNumber(f[3], r.presentUs) && ReadNumber(f[4], r.intervalUs) && ReadNumber(f[5], r.pass) &&
-        ReadNumber(f[6], r.slide) && after && ReadNumber(f[8], r.pauseMs)) {
+        ReadNumber(f[6], r.slide) && after && ReadNumber(f[8], r.pauseMs) && monitorRead) {
       r.after = *after;
       out.kind = FrameLogLine::Frame;
     }
@@ -131,6 +140,7 @@ std::unique_ptr<FileFrameLogSink> FileFrameLogSink::Open(const std::string& path
 FileFrameLogSink::~FileFrameLogSink() { std::fclose(file_); }
 
 void FileFrameLogSink::Write(std::string_view text) {
+  std::lock_guard<std::mutex> hold(lock_);
   std::fwrite(text.data(), 1, text.size(), file_);
   std::fflush(file_);
 }
@@ -151,15 +161,20 @@ FrameLog::FrameLog(std::unique_ptr<FrameLogSink> sink, FrameLogClock& clock) : s
 
 FrameLog::~FrameLog() { Flush(); }
 
-std::unique_ptr<FrameLog> FrameLog::FromEnvironment() {
+std::unique_ptr<FileFrameLogSink> FrameLog::SinkFromEnvironment() {
   const char* path = std::getenv(kFrameLogVariable);
   if (path == nullptr || *path == '\0') return nullptr;
-  std::unique_ptr<FileFrameLogSink> sink = FileFrameLogSink::Open(path);
+  return FileFrameLogSink::Open(path);
+}
+
+std::unique_ptr<FrameLog> FrameLog::FromEnvironment() {
+  std::unique_ptr<FileFrameLogSink> sink = SinkFromEnvironment();
   if (!sink) return nullptr;
   return std::make_unique<FrameLog>(std::move(sink), SteadyFrameLogClock::Instance());
 }
 
 void FrameLog::BeginShow(const ShowRecord& show) {
+  monitor_ = show.monitor;
   pending_ += FormatHeaderComment();
   pending_ += FormatShow(show);
   anyFrame_ = false;
@@ -188,6 +203,7 @@ void FrameLog::FramePresented(int32_t frame) {
   r.intervalUs = anyFrame_ ? now - lastPresented_ : 0;
   r.pass = pass_;
   r.slide = slide_;
+  r.monitor = monitor_;
   if (!anyFrame_) {
     r.after = FrameAfter::Start;
   } else if (firstOfTransition_) {
@@ -205,12 +221,12 @@ void FrameLog::FramePresented(int32_t frame) {
 void FrameLog::EndTransition() { Flush(); }
 
 void FrameLog::PassFailed(int64_t pass, int32_t slide) {
-  pending_ += FormatFailed({pass, slide});
+  pending_ += FormatFailed({pass, slide, monitor_});
   Flush();
 }
 
 void FrameLog::EndShow(int64_t lastPass) {
-  pending_ += FormatEnd({lastPass});
+  pending_ += FormatEnd({lastPass, monitor_});
   Flush();
 }
 

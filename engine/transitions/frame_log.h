@@ -6,16 +6,17 @@
 // The file is appended to, so give each show a file of its own (two processes
 // writing one file at once may interleave their passes).
 //
-// FORMAT, version 1.  Plain text, one record per line, "\n" line ends, fields
+// FORMAT, version 2.  Plain text, one record per line, "\n" line ends, fields
 // separated by one blank.  The first field tells the kind of line:
 //
-//   # pavonix frame log 1: effect frame draw_us present_us interval_us pass slide after pause_ms
+//   # pavonix frame log 2: effect frame draw_us present_us interval_us pass slide after pause_ms monitor
 //       A comment.  Every show starts with this one; readers skip all comments.
-//   show size=1920x1080 refresh_us=16666
-//       A show begins: the size of its canvas, and the refresh interval its
-//       presenter paces frames to (0: not paced, or not known).  Every later
-//       line belongs to this show, up to the next "show" line.
-//   84 7 912 15230 16671 12 31 frame 0
+//   show size=1920x1080 refresh_us=16666 monitor=0
+//       A show begins on a monitor: the size of its canvas, and the refresh
+//       interval its presenter paces frames to (0: not paced, or not known).
+//       Every later line of that monitor belongs to this show, up to the
+//       monitor's next "show" line.
+//   84 7 912 15230 16671 12 31 frame 0 0
 //       A presented frame (the line starts with a digit), fields in this order:
 //         effect       the effect number (1 to 126)
 //         frame        the frame's index in its transition, 0 to 20
@@ -23,24 +24,34 @@
 //                      step and its finishing step)
 //         present_us   microseconds the presenter took to show it, including its
 //                      wait for the display's next refresh
-//         interval_us  microseconds from the previous frame's presentation to
-//                      this one's; 0 for the show's first frame
+//         interval_us  microseconds from the monitor's previous frame's
+//                      presentation to this one's; 0 for its show's first frame
 //         pass         the slide thread's pass, counting from 1; every pass counts,
 //                      so a missing number is a pass that showed nothing
 //         slide        the slide's number in the package
-//         after        what lay between the previous frame and this one:
+//         after        what lay between the monitor's previous frame and this one:
 //                        start  nothing: the show's first frame
 //                        slide  the end of the previous pass: the pause between
 //                               slides, then the loading and composing of this one
 //                        pause  the effect's own pause after the previous frame
 //                        frame  nothing: the previous frame of this transition
 //         pause_ms     that pause in milliseconds when after is "pause", else 0
-//   failed pass=5 slide=17
+//         monitor      the monitor the frame was shown on: 0 the primary, then
+//                      the others in the order the system lists them
+//   failed pass=5 slide=17 monitor=0
 //       A pass that ended without its transition (a slide that cannot be read, no
 //       enabled effect); slide is -1 when none was chosen.
-//   end pass=812
+//   end pass=812 monitor=0
 //       The show was asked to stop; pass is the last pass it began, which may
 //       have been cut short.
+//
+// With several monitors, each has its own show, passes and frames, and their
+// lines interleave (each monitor's lines in order).  A show whose monitors all
+// show the same slide in step has one slide thread: its monitors' frames share
+// the pass numbers.
+//
+// Version 1, which had no monitor, still reads: its lines are the primary's
+// (monitor 0).
 //
 // A presented frame is one the slide thread handed to the presenter; its time of
 // presentation is when the presenter returned.  The first black fill of a show is
@@ -53,6 +64,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +72,7 @@
 namespace pavonix {
 
 constexpr char kFrameLogVariable[] = "PAVONIX_FRAME_LOG";
-constexpr int32_t kFrameLogVersion = 1;
+constexpr int32_t kFrameLogVersion = 2;
 
 // What lay between a frame and the one presented before it.
 enum class FrameAfter { Start, Slide, Pause, Frame };
@@ -78,21 +90,25 @@ struct FrameRecord {
   int32_t slide = 0;
   FrameAfter after = FrameAfter::Frame;
   int32_t pauseMs = 0;
+  int32_t monitor = 0;
 };
 
 struct ShowRecord {
   int32_t width = 0;
   int32_t height = 0;
   int64_t refreshUs = 0;
+  int32_t monitor = 0;
 };
 
 struct FailedRecord {
   int64_t pass = 0;
   int32_t slide = -1;
+  int32_t monitor = 0;
 };
 
 struct EndRecord {
   int64_t pass = 0;
+  int32_t monitor = 0;
 };
 
 // The lines of the format, each with its "\n".
@@ -120,7 +136,9 @@ class FrameLogSink {
   virtual void Write(std::string_view text) = 0;
 };
 
-// A file opened for appending; writes are flushed at once.
+// A file opened for appending; writes are flushed at once.  One sink may be
+// shared by the logs of several slide threads (Share): each write goes in
+// whole, one at a time.
 class FileFrameLogSink final : public FrameLogSink {
  public:
   // Null when the file cannot be opened.
@@ -131,6 +149,18 @@ class FileFrameLogSink final : public FrameLogSink {
  private:
   explicit FileFrameLogSink(std::FILE* file) : file_(file) {}
   std::FILE* file_;
+  std::mutex lock_;
+};
+
+// A sink that writes into another one, which its owner keeps alive for as long
+// as this one: how the monitors of one show write one file.
+class SharedFrameLogSink final : public FrameLogSink {
+ public:
+  explicit SharedFrameLogSink(FrameLogSink& target) : target_(target) {}
+  void Write(std::string_view text) override { target_.Write(text); }
+
+ private:
+  FrameLogSink& target_;
 };
 
 // The log's time, in microseconds from some fixed point, never going back.
@@ -159,7 +189,11 @@ class FrameLog {
   // the steady clock.  Null when the variable is unset or empty, or the file
   // cannot be opened (the show runs as ever, without a log).
   static std::unique_ptr<FrameLog> FromEnvironment();
+  // The file PAVONIX_FRAME_LOG names, for the logs of several monitors to share
+  // (SharedFrameLogSink); null as above.
+  static std::unique_ptr<FileFrameLogSink> SinkFromEnvironment();
 
+  // Every later line carries show.monitor.
   void BeginShow(const ShowRecord& show);
   // A transition begins: the pass, its slide and effect, and the effect's own
   // pause after each frame.
@@ -180,6 +214,7 @@ class FrameLog {
   std::unique_ptr<FrameLogSink> sink_;
   FrameLogClock& clock_;
   std::string pending_;
+  int32_t monitor_ = 0;
   int64_t pass_ = 0;
   int32_t slide_ = 0;
   int32_t effect_ = 0;

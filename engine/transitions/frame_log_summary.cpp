@@ -17,9 +17,11 @@ struct PassState {
   bool failed = false;
 };
 
-// One show's passes, judged when the show's lines end.
+// One show's passes on one monitor, judged when the show's lines end.
 struct ShowPasses {
   int32_t show = 0;
+  int32_t monitor = 0;
+  int64_t refreshUs = 0;
   std::map<int64_t, PassState> passes;
   int64_t endPass = 0;  // from its "end" line; 0 without one
   int64_t firstShown = 0;  // the first pass with a frame: the show's first slide
@@ -39,25 +41,37 @@ class Summariser {
       case FrameLogLine::Unknown:
         if (summary_.badLines++ == 0) summary_.firstBadLine = lineNumber_;
         break;
-      case FrameLogLine::Show:
-        CloseShow();
+      case FrameLogLine::Show: {
+        const int32_t m = line.show.monitor;
+        CloseShow(m);
         summary_.shows.push_back(line.show);
-        current_.show = static_cast<int32_t>(summary_.shows.size());
+        ShowPasses& show = current_[m];
+        show.show = static_cast<int32_t>(summary_.shows.size());
+        show.monitor = m;
+        show.refreshUs = line.show.refreshUs;
+        MonitorSummary& monitor = Monitor(m);
+        ++monitor.shows;
+        monitor.width = line.show.width;
+        monitor.height = line.show.height;
+        monitor.refreshUs = line.show.refreshUs;
         break;
+      }
       case FrameLogLine::Frame:
         Frame(line.frame);
         break;
       case FrameLogLine::Failed:
-        current_.passes[line.failed.pass].failed = true;
+        Current(line.failed.monitor).passes[line.failed.pass].failed = true;
         break;
       case FrameLogLine::End:
-        current_.endPass = line.end.pass;
+        Current(line.end.monitor).endPass = line.end.pass;
         break;
     }
   }
 
   FrameSummary Finish() {
-    CloseShow();
+    std::vector<int32_t> open;
+    for (const auto& [m, show] : current_) open.push_back(m);
+    for (const int32_t m : open) CloseShow(m);
     for (auto& [effect, intervals] : intervals_) {
       FrameStats& stats = Stats(effect);
       Fill(stats, intervals);
@@ -73,6 +87,10 @@ class Summariser {
       all.pauseMs = std::max(all.pauseMs, stats.pauseMs);
     }
     Fill(summary_.all, allIntervals_);
+    for (auto& [m, monitor] : monitors_) {
+      Fill(monitor.frames, monitorIntervals_[m]);
+      summary_.monitors.push_back(monitor);
+    }
     return std::move(summary_);
   }
 
@@ -81,6 +99,18 @@ class Summariser {
     FrameStats& stats = stats_[effect];
     stats.effect = effect;
     return stats;
+  }
+
+  MonitorSummary& Monitor(int32_t m) {
+    MonitorSummary& monitor = monitors_[m];
+    monitor.monitor = m;
+    return monitor;
+  }
+
+  ShowPasses& Current(int32_t m) {
+    ShowPasses& show = current_[m];
+    show.monitor = m;
+    return show;
   }
 
   static void Fill(FrameStats& stats, std::vector<int64_t>& intervals) {
@@ -92,81 +122,100 @@ class Summariser {
 
   void Frame(const FrameRecord& f) {
     ++summary_.framesRead;
-    if (current_.firstShown == 0) current_.firstShown = f.pass;
-    PassState& pass = current_.passes[f.pass];
+    ShowPasses& show = Current(f.monitor);
+    MonitorSummary& monitor = Monitor(f.monitor);
+    ++monitor.framesRead;
+    if (show.firstShown == 0) show.firstShown = f.pass;
+    PassState& pass = show.passes[f.pass];
     if (pass.frames == 0) pass.effect = f.effect;
     if (f.frame != pass.frames || f.effect != pass.effect) pass.ordered = false;
     ++pass.frames;
 
     FrameStats& stats = Stats(f.effect);
     stats.pauseMs = std::max(stats.pauseMs, f.pauseMs);
+    monitor.frames.pauseMs = std::max(monitor.frames.pauseMs, f.pauseMs);
     if (f.after != FrameAfter::Pause && f.after != FrameAfter::Frame) return;
     intervals_[f.effect].push_back(f.intervalUs);
+    monitorIntervals_[f.monitor].push_back(f.intervalUs);
 
-    const int64_t refreshUs = options_.refreshUs > 0 ? options_.refreshUs
-                              : current_.show > 0    ? summary_.shows.back().refreshUs
-                                                     : 0;
+    const int64_t refreshUs = options_.refreshUs > 0 ? options_.refreshUs : show.refreshUs;
     if (refreshUs <= 0) {
       ++stats.unjudged;
+      ++monitor.frames.unjudged;
       return;
     }
     const double beyondPause = static_cast<double>(f.intervalUs) - 1000.0 * f.pauseMs;
     if (beyondPause <= options_.lateRefreshes * static_cast<double>(refreshUs)) return;
-    const bool firstPass = f.pass == current_.firstShown;
+    const bool firstPass = f.pass == show.firstShown;
     ++(firstPass ? stats.lateFirstPass : stats.late);
+    ++(firstPass ? monitor.frames.lateFirstPass : monitor.frames.late);
     if (summary_.lateFrames.size() < options_.listLate) {
-      summary_.lateFrames.push_back({current_.show, f.pass, f.effect, f.frame, f.intervalUs, f.pauseMs, firstPass});
+      summary_.lateFrames.push_back(
+          {f.monitor, show.show, f.pass, f.effect, f.frame, f.intervalUs, f.pauseMs, firstPass});
     }
   }
 
-  // Judges the passes of the show whose lines have ended.
-  void CloseShow() {
-    if (current_.passes.empty()) {
-      current_ = ShowPasses{};
+  // Judges the passes of the monitor's show whose lines have ended.
+  void CloseShow(int32_t m) {
+    const auto found = current_.find(m);
+    if (found == current_.end()) return;
+    ShowPasses& show = found->second;
+    if (show.passes.empty()) {
+      current_.erase(found);
       return;
     }
-    const int64_t last = std::max(current_.passes.rbegin()->first, current_.endPass);
-    const int64_t first = std::min<int64_t>(current_.passes.begin()->first, 1);
+    MonitorSummary& monitor = Monitor(m);
+    const int64_t last = std::max(show.passes.rbegin()->first, show.endPass);
+    const int64_t first = std::min<int64_t>(show.passes.begin()->first, 1);
     for (int64_t n = first; n <= last; ++n) {
-      const auto it = current_.passes.find(n);
-      if (it == current_.passes.end()) {
+      const auto it = show.passes.find(n);
+      if (it == show.passes.end()) {
         // A pass that left no line: it showed nothing and did not say why.  The
         // pass an "end" line names may have stopped before its first frame.
-        if (n == current_.endPass) continue;
-        Lost(n, "no line");
+        if (n == show.endPass) continue;
+        Lost(show, n, "no line");
         continue;
       }
       const PassState& pass = it->second;
       ++summary_.passesBegun;
+      ++monitor.passesBegun;
       if (pass.failed) {
         ++summary_.passesFailed;
+        ++monitor.passesFailed;
         if (pass.frames == 0) continue;
       }
       if (pass.ordered && pass.frames == kFramesPerTransition) {
         ++summary_.passesComplete;
+        ++monitor.passesComplete;
         ++Stats(pass.effect).transitions;
+        ++monitor.frames.transitions;
       } else if (pass.ordered && n == last && pass.frames < kFramesPerTransition) {
         ++summary_.passesCut;
+        ++monitor.passesCut;
       } else {
-        Lost(n, std::to_string(pass.frames) + (pass.ordered ? " frames" : " frames out of order"));
+        Lost(show, n, std::to_string(pass.frames) + (pass.ordered ? " frames" : " frames out of order"));
       }
     }
-    current_ = ShowPasses{};
+    current_.erase(found);
   }
 
-  void Lost(int64_t pass, const std::string& why) {
+  void Lost(const ShowPasses& show, int64_t pass, const std::string& why) {
     ++summary_.passesLost;
+    ++Monitor(show.monitor).passesLost;
     if (summary_.lostPasses.size() < kListedLostPasses) {
-      summary_.lostPasses.push_back("show " + std::to_string(current_.show) + " pass " + std::to_string(pass) + ": " +
-                                    why);
+      std::string where = "show " + std::to_string(show.show);
+      if (show.monitor != 0) where += " (monitor " + std::to_string(show.monitor) + ")";
+      summary_.lostPasses.push_back(where + " pass " + std::to_string(pass) + ": " + why);
     }
   }
 
   const FrameSummaryOptions& options_;
   FrameSummary summary_;
-  ShowPasses current_;
+  std::map<int32_t, ShowPasses> current_;
   std::map<int32_t, FrameStats> stats_;
   std::map<int32_t, std::vector<int64_t>> intervals_;
+  std::map<int32_t, MonitorSummary> monitors_;
+  std::map<int32_t, std::vector<int64_t>> monitorIntervals_;
   std::vector<int64_t> allIntervals_;
   int64_t lineNumber_ = 0;
 };

@@ -11,6 +11,10 @@
 // first pass of each show is not judged (the program's first touch of its
 // memory, the window still settling), but its late frames are counted apart.
 //
+// Monitors: every figure is also given per monitor (the frame log's monitor
+// column; a log without one is the primary's), each monitor's passes and late
+// frames judged within its own shows.
+//
 // Passes: a pass with frames 0 to 20 in order is complete.  The last pass of a
 // show may be cut short by the show's end.  Any other pass with missing or
 // disordered frames, and any pass number that never appears, is lost; a pass
@@ -49,6 +53,7 @@ struct FrameStats {
 };
 
 struct LateFrame {
+  int32_t monitor = 0;
   int32_t show = 0;  // counting from 1, in the order of the file
   int64_t pass = 0;
   int32_t effect = 0;
@@ -56,6 +61,22 @@ struct LateFrame {
   int64_t intervalUs = 0;
   int32_t pauseMs = 0;
   bool firstPass = false;
+};
+
+// One monitor's share of the log.
+struct MonitorSummary {
+  int32_t monitor = 0;
+  int64_t shows = 0;
+  int32_t width = 0;  // of its last show
+  int32_t height = 0;
+  int64_t refreshUs = 0;
+  int64_t framesRead = 0;
+  int64_t passesBegun = 0;
+  int64_t passesComplete = 0;
+  int64_t passesCut = 0;
+  int64_t passesLost = 0;
+  int64_t passesFailed = 0;
+  FrameStats frames;  // over all its effects (effect 0)
 };
 
 struct FrameSummary {
@@ -69,6 +90,7 @@ struct FrameSummary {
   std::vector<std::string> lostPasses;  // "show 1 pass 17: 12 frames", the first few
   std::vector<FrameStats> effects;  // by effect number
   FrameStats all;
+  std::vector<MonitorSummary> monitors;  // by monitor number
   std::vector<LateFrame> lateFrames;  // the first options.listLate, in file order
   int64_t badLines = 0;
   int64_t firstBadLine = 0;  // its line number (from 1), 0 when none

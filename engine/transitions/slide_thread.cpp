@@ -44,6 +44,12 @@ TPreviewScreensaverBasics::TPreviewScreensaverBasics(const SlideThreadEnvironmen
   // Only sized here; the thread paints it, so that the window that creates the
   // thread does not pay for touching a whole frame of fresh memory.
   FPrevious.SetSize(FWidth, FHeight);
+  for (const MirrorTarget& target : environment.mirrors) {
+    if (target.canvas == nullptr) continue;
+    Mirror& mirror = mirrors_.emplace_back();
+    mirror.target = target;
+    mirror.previous.SetSize(target.canvas->Pixels().Width(), target.canvas->Pixels().Height());
+  }
 }
 
 void TPreviewScreensaverBasics::Terminate() { stop_.Request(); }
@@ -72,11 +78,15 @@ void TPreviewScreensaverBasics::Run() {
     // Black, so that a cross-fade as the very first transition fades in from the
     // black that the first pass paints.
     FPrevious.Fill(Color{});
+    for (Mirror& mirror : mirrors_) mirror.previous.Fill(Color{});
     Execute();
   } catch (...) {
   }
   try {
     if (frameLog_) frameLog_->EndShow(passNumber_);
+    for (Mirror& mirror : mirrors_) {
+      if (mirror.target.frameLog) mirror.target.frameLog->EndShow(passNumber_);
+    }
   } catch (...) {
   }
 }
@@ -89,7 +99,16 @@ void TPreviewScreensaverBasics::OpenFrameLog() {
   }
   if (frameLog_) {
     const int64_t refreshUs = environment_.presenter ? environment_.presenter->RefreshIntervalUs() : 0;
-    frameLog_->BeginShow({FWidth, FHeight, refreshUs});
+    frameLog_->BeginShow({FWidth, FHeight, refreshUs, environment_.monitor});
+  }
+  for (Mirror& mirror : mirrors_) {
+    if (mirror.target.frameLog == nullptr) continue;
+    // A mirror's frames go out right after the thread's own, which its presenter
+    // paces: they are judged by its refresh where the mirror's does not pace.
+    int64_t refreshUs = mirror.target.presenter ? mirror.target.presenter->RefreshIntervalUs() : 0;
+    if (refreshUs == 0 && environment_.presenter) refreshUs = environment_.presenter->RefreshIntervalUs();
+    mirror.target.frameLog->BeginShow(
+        {mirror.previous.Width(), mirror.previous.Height(), refreshUs, mirror.target.monitor});
   }
 }
 
@@ -109,6 +128,9 @@ void TPreviewScreensaverBasics::Execute() {
         ReleasePassBitmaps();
         failed = true;
         if (frameLog_) frameLog_->PassFailed(passNumber_, FLastPicture);
+        for (Mirror& mirror : mirrors_) {
+          if (mirror.target.frameLog) mirror.target.frameLog->PassFailed(passNumber_, FLastPicture);
+        }
       }
       if (failed && PauseAfterFailure()) PauseAfterPass(true);
     }
@@ -122,6 +144,8 @@ void TPreviewScreensaverBasics::Execute() {
 
 void TPreviewScreensaverBasics::PauseAfterPass(bool failed) {
   int32_t ms = FInterval * 1000;
+  if (!failed && !firstPauseDone_ && environment_.firstPauseMs >= 0) ms = environment_.firstPauseMs;
+  if (!failed) firstPauseDone_ = true;
   if (failed) ms = std::max(ms, kMinimumFailurePauseMs);
   if (ms > 0 && !Terminated()) clock_->Wait(ms, stop_);
 }
@@ -152,6 +176,10 @@ void TPreviewScreensaverBasics::Present(const TRect& changed) {
   if (environment_.presenter) environment_.presenter->Present(changed);
 }
 
+void TPreviewScreensaverBasics::SlideShown(int32_t picture) {
+  if (environment_.slides) environment_.slides->SlideShown(environment_.monitor, picture);
+}
+
 void TPreviewScreensaverBasics::AcquirePassBitmaps() {
   FComposed = &composedStorage_;
   FPicture = &pictureStorage_;
@@ -165,6 +193,7 @@ void TPreviewScreensaverBasics::ReleasePassBitmaps() {
 
 int32_t TPreviewScreensaverBasics::NextPicture() {
   if (FImageCount <= 0) throw std::runtime_error("The package holds no slides");
+  if (environment_.slides) return environment_.slides->NextPicture(environment_.monitor);
   if (FRandomOrder == 0) {
     const int32_t next = FLastPicture + 1;
     return next > FImageCount - 1 ? 0 : next;
@@ -217,10 +246,23 @@ void TPreviewScreensaverThread::DrawSlide() {
     }
     FFirstPass = false;
     Present(painted);
+    for (Mirror& mirror : Mirrors()) {
+      {
+        std::lock_guard<std::mutex> hold(mirror.target.canvas->Lock());
+        mirror.target.canvas->Pixels().Fill(Color{});
+      }
+      if (mirror.target.presenter) mirror.target.presenter->Present(mirror.target.canvas->Pixels().Bounds());
+    }
   }
 
   const TRect place = PlacePicture(TargetRect(), FPicture->Width(), FPicture->Height(), FitToRect() == 1);
   ComposeSlide(*FComposed, FWidth, FHeight, *FPicture, place);
+  for (Mirror& mirror : Mirrors()) {
+    const Bitmap& size = mirror.previous;
+    const TRect mirrorPlace =
+        PlacePicture(size.Bounds(), FPicture->Width(), FPicture->Height(), mirror.target.fitToRect);
+    ComposeSlide(mirror.composed, size.Width(), size.Height(), *FPicture, mirrorPlace);
+  }
   // The picture's work is done.  A photo much larger than the screen gives its
   // memory back now instead of holding it through the transition and the pause; a
   // screen-sized one keeps it, as fresh pages cost more to touch than the next
@@ -229,8 +271,17 @@ void TPreviewScreensaverThread::DrawSlide() {
 
   const int32_t effect = NextEffect();
   TransitionPass transition(effect, *FComposed, FPrevious, *random_);
+  std::vector<std::unique_ptr<TransitionPass>> mirrorPasses;
+  for (Mirror& mirror : Mirrors()) {
+    mirrorPasses.push_back(std::make_unique<TransitionPass>(effect, mirror.composed, mirror.previous, *random_));
+  }
   FrameLog* const log = Log();
   if (log) log->BeginTransition(PassNumber(), picture, effect, transition.PauseMs());
+  for (Mirror& mirror : Mirrors()) {
+    if (mirror.target.frameLog) {
+      mirror.target.frameLog->BeginTransition(PassNumber(), picture, effect, transition.PauseMs());
+    }
+  }
   FPercent = 0;
   for (int32_t frame = 0; frame < kFramesPerTransition; ++frame) {
     if (log) log->FrameStarts();
@@ -238,6 +289,15 @@ void TPreviewScreensaverThread::DrawSlide() {
     if (log) log->FrameDrawn();
     Present(changed);
     if (log) log->FramePresented(frame);
+    for (size_t i = 0; i < Mirrors().size(); ++i) {
+      Mirror& mirror = Mirrors()[i];
+      FrameLog* const mirrorLog = mirror.target.frameLog;
+      if (mirrorLog) mirrorLog->FrameStarts();
+      const TRect mirrorChanged = mirrorPasses[i]->DrawFrame(*mirror.target.canvas, FPercent);
+      if (mirrorLog) mirrorLog->FrameDrawn();
+      if (mirror.target.presenter) mirror.target.presenter->Present(mirrorChanged);
+      if (mirrorLog) mirrorLog->FramePresented(frame);
+    }
     if (transition.PauseMs() > 0) clock_->Sleep(transition.PauseMs());
     FPercent += FStep;
     if (Terminated()) {
@@ -248,8 +308,22 @@ void TPreviewScreensaverThread::DrawSlide() {
     }
   }
   if (log) log->EndTransition();
+  for (Mirror& mirror : Mirrors()) {
+    if (mirror.target.frameLog) mirror.target.frameLog->EndTransition();
+  }
+
+  // The screen ends on the composed slide exactly, whatever the last frame drew.
+  // Shown only when something was drawn: an empty present would still wait for
+  // the display's next refresh.
+  if (const TRect whole = ShowComposedWhole(*FCanvas, *FComposed); !whole.IsEmpty()) Present(whole);
+  for (Mirror& mirror : Mirrors()) {
+    const TRect whole = ShowComposedWhole(*mirror.target.canvas, mirror.composed);
+    if (!whole.IsEmpty() && mirror.target.presenter) mirror.target.presenter->Present(whole);
+  }
+  SlideShown(picture);
 
   FPrevious.Assign(*FComposed);
+  for (Mirror& mirror : Mirrors()) mirror.previous.Assign(mirror.composed);
   ReleasePassBitmaps();
   PauseAfterPass(false);
 }

@@ -27,8 +27,22 @@
 #include "engine/transitions/frame_log.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/slide_clock.h"
+#include "engine/transitions/slide_source.h"
 
 namespace pavonix {
+
+// A further monitor that shows the thread's slides in step with its own canvas:
+// every pass brings the same slide onto it with the same effect, frame by frame.
+struct MirrorTarget {
+  Canvas* canvas = nullptr;
+  // Shows what the thread drew there.  May be absent.
+  Presenter* presenter = nullptr;
+  // Slides larger than the canvas are shrunk to fit it (as with FitToRect 1).
+  bool fitToRect = false;
+  // The monitor's frame log; absent: none.
+  FrameLog* frameLog = nullptr;
+  int32_t monitor = 0;
+};
 
 // Everything the thread takes from the outside world.
 struct SlideThreadEnvironment {
@@ -60,6 +74,19 @@ struct SlideThreadEnvironment {
   // The frame log to write.  Absent: the file PAVONIX_FRAME_LOG names, if any
   // (FrameLog::FromEnvironment), opened on the slide thread.
   FrameLog* frameLog = nullptr;
+  // Where the slides come from when the thread is one of several monitors' or the
+  // show continues where the last one stopped.  Absent: the thread chooses its
+  // slides itself (NextPicture).
+  SlideSource* slides = nullptr;
+  // The monitor the thread shows on (0 the primary), for the slide source and
+  // the frame log.
+  int32_t monitor = 0;
+  // When not negative, the pause after the first pass instead of the interval:
+  // the monitors of one show pause for different times after their first slide,
+  // so that their transitions do not all come at once.
+  int32_t firstPauseMs = -1;
+  // Further monitors that show the same slides in step (MirrorTarget).
+  std::vector<MirrorTarget> mirrors;
 };
 
 // Windows build only: gives the calling thread time-critical priority on Windows
@@ -102,6 +129,9 @@ class TPreviewScreensaverBasics {
   int32_t NextPicture();
   int32_t NextEffect();
 
+  // The pass's slide has been shown whole: the slide source hears of it.
+  void SlideShown(int32_t picture);
+
   // Per-pass bitmaps.  FComposed and FPicture point into storage that the thread
   // keeps from pass to pass, because first touching fresh memory costs more than a
   // frame; outside a pass they are null.
@@ -129,6 +159,14 @@ class TPreviewScreensaverBasics {
   void LoadPicture(int32_t n);
   // Hands a changed part of the canvas to the presenter (without the canvas lock).
   void Present(const TRect& changed);
+  // The thread's monitors after its own: their canvases, composed and previous
+  // slides, in step with FCanvas, FComposed and FPrevious.
+  struct Mirror {
+    MirrorTarget target;
+    Bitmap composed;
+    Bitmap previous;
+  };
+  std::vector<Mirror>& Mirrors() { return mirrors_; }
 
   TRect FTargetRect;
   Canvas* FCanvas;
@@ -157,6 +195,8 @@ class TPreviewScreensaverBasics {
   // and starts the show in it.
   void OpenFrameLog();
 
+  std::vector<Mirror> mirrors_;
+  bool firstPauseDone_ = false;
   std::unique_ptr<RandomSource> ownRandom_;
   std::unique_ptr<FrameLog> ownFrameLog_;
   FrameLog* frameLog_ = nullptr;

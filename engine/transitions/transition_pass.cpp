@@ -1,5 +1,6 @@
 #include "engine/transitions/transition_pass.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "engine/transitions/effects.h"
@@ -17,6 +18,20 @@ FrameValues ComputeFrameValues(int32_t w, int32_t h, int32_t percent, int32_t st
   v.ph = MulDiv(v.pw, h, w);
   v.m = MulDiv(w, step, 90);
   return v;
+}
+
+TRect ShowComposedWhole(Canvas& canvas, const Bitmap& composed) {
+  std::lock_guard lock(canvas.Lock());
+  Bitmap& pixels = canvas.Pixels();
+  const TRect area = IntersectRect(composed.Bounds(), pixels.Bounds());
+  if (area.IsEmpty()) return {};
+  const size_t rowBytes = static_cast<size_t>(area.Width()) * 3;
+  bool same = true;
+  for (int32_t y = area.Top; y < area.Bottom && same; ++y) {
+    same = std::memcmp(pixels.Row(y), composed.Row(y), rowBytes) == 0;
+  }
+  if (same) return {};
+  return BitBlt(pixels, 0, 0, composed.Width(), composed.Height(), composed, 0, 0);
 }
 
 // What lives for the length of one pass: the slides, the random source and the

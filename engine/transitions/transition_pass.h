@@ -37,6 +37,13 @@ struct FrameValues {
 
 FrameValues ComputeFrameValues(int32_t w, int32_t h, int32_t percent, int32_t step = 5);
 
+// After the last frame of a transition the screen must show the composed slide
+// exactly.  The last frame as some effects define it falls short (a copy
+// stretched one pixel too far, a region one pixel short of an edge): then the
+// composed slide is drawn once more, whole, at (0, 0).  Returns the part of the
+// canvas drawn, empty when the canvas already showed the slide.
+TRect ShowComposedWhole(Canvas& canvas, const Bitmap& composed);
+
 class TransitionPass {
  public:
   // composed: the new slide (FComposed); previous: the slide shown before

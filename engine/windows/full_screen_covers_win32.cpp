@@ -1,13 +1,14 @@
 #include "engine/windows/full_screen_covers_win32.h"
 
 #include "engine/show/full_screen.h"
+#include "engine/windows/slide_surface_win32.h"
 #include "ui/window_win32.h"
 
 namespace pavonix {
 
 class MonitorCoverWindow final : public ui::Window {
  public:
-  MonitorCoverWindow(HWND showWindow, const TRect& r) : showWindow_(showWindow) {
+  MonitorCoverWindow(HWND showWindow, const TRect& r) : showWindow_(showWindow), size_(r) {
     CreateSpec spec;
     spec.style = WS_POPUP;
     spec.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
@@ -20,6 +21,12 @@ class MonitorCoverWindow final : public ui::Window {
     windowClass.name = "PavonixFullScreenCover";
     windowClass.background = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     Create(windowClass, spec);
+  }
+
+  // Destroyed with the window object, after every slide thread has ended.
+  SlideSurface& MakeSurface(WindowPresenter::Pacing pacing) {
+    surface_ = std::make_unique<SlideSurface>(Handle(), size_.Width(), size_.Height(), pacing);
+    return *surface_;
   }
 
  private:
@@ -46,6 +53,16 @@ class MonitorCoverWindow final : public ui::Window {
       case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 1;
         break;
+      case WM_ERASEBKGND:
+        // A monitor with slides paints every pixel from its canvas.
+        if (surface_) return 1;
+        break;
+      case WM_PAINT:
+        if (surface_) {
+          PaintSurface(Handle(), surface_.get());
+          return 0;
+        }
+        break;
       case WM_CLOSE:
         // A monitor must never be left uncovered while the show runs: a close
         // asked of one cover is a close of the show.
@@ -58,6 +75,8 @@ class MonitorCoverWindow final : public ui::Window {
   }
 
   HWND showWindow_;
+  TRect size_;
+  std::unique_ptr<SlideSurface> surface_;
 };
 
 namespace {
@@ -78,12 +97,20 @@ std::vector<TRect> DisplayMonitors() {
 MonitorCoverWindows::MonitorCoverWindows() = default;
 MonitorCoverWindows::~MonitorCoverWindows() = default;
 
-void MonitorCoverWindows::Cover(HWND showWindow, const TRect& showRect) {
+void MonitorCoverWindows::Cover(HWND showWindow, const TRect& showRect, bool slidesOnEveryMonitor) {
+  shows_.clear();
   covers_.clear();
   // One monitor, the usual case, costs the list of monitors and nothing more.
-  for (const TRect& r : MonitorCovers(DisplayMonitors(), showRect)) {
+  const MonitorPlan plan = PlanMonitors(DisplayMonitors(), showRect, slidesOnEveryMonitor);
+  for (const TRect& r : plan.shows) {
     covers_.push_back(std::make_unique<MonitorCoverWindow>(showWindow, r));
+    shows_.push_back(covers_.back().get());
   }
+  for (const TRect& r : plan.covers) covers_.push_back(std::make_unique<MonitorCoverWindow>(showWindow, r));
+}
+
+SlideSurface& MonitorCoverWindows::MakeSurface(size_t i, WindowPresenter::Pacing pacing) {
+  return shows_.at(i)->MakeSurface(pacing);
 }
 
 void MonitorCoverWindows::Show() {

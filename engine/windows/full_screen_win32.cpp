@@ -6,10 +6,15 @@
 #include <memory>
 
 #include "engine/package/errors.h"
+#include "engine/package/package_fingerprint.h"
+#include "engine/package/package_options.h"
 #include "engine/package/saver_comm.h"
 #include "engine/show/full_screen.h"
+#include "engine/show/slide_cycle.h"
 #include "engine/system/os_version.h"
+#include "engine/transitions/frame_log.h"
 #include "engine/transitions/slide_thread.h"
+#include "engine/windows/continue_store_win32.h"
 #include "engine/windows/full_screen_covers_win32.h"
 #include "engine/windows/music_win32.h"
 #include "engine/windows/password_win32.h"
@@ -71,7 +76,8 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, width, height, SWP_NOACTIVATE);
-    covers_.Cover(Handle(), TRect{0, 0, width, height});
+    options_ = ReadPackageOptions(ProcessSaverComm().Header());
+    covers_.Cover(Handle(), TRect{0, 0, width, height}, options_.monitors != MonitorsMode::Primary);
   }
   void SetScreensaverRunning(bool running) override {
     UINT previous = 0;
@@ -80,11 +86,75 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
   void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
   void Sleep(int32_t ms) override { ::Sleep(static_cast<DWORD>(ms)); }
   uint8_t OSVersionClass() override { return GetOSVersionClass(); }
+  // The slide threads: the primary's, and with slides on every monitor either one
+  // more per monitor (each) or the other monitors in step with the primary's
+  // (same).  They draw their slides from one source when there are several of
+  // them or the show continues where the last one stopped.
   std::unique_ptr<ShowThread> StartSlideThread() override {
     RECT client{};
     GetClientRect(Handle(), &client);
     surface_ = std::make_unique<SlideSurface>(Handle(), client.right - client.left, client.bottom - client.top);
-    return surface_->StartThread([] { return 0; }, [] { RaiseSlideThreadPriority(); });
+    const auto raise = [] { RaiseSlideThreadPriority(); };
+    const PackageHeader& header = ProcessSaverComm().Header();
+    const auto others = static_cast<int32_t>(covers_.ShowCount());
+    const bool each = options_.monitors == MonitorsMode::Each;
+    const int32_t threads = each ? 1 + others : 1;
+
+    // One frame log file for every monitor.
+    frameLogFile_ = FrameLog::SinkFromEnvironment();
+    const auto frameLogFor = [this]() -> FrameLog* {
+      if (!frameLogFile_) return nullptr;
+      frameLogs_.push_back(std::make_unique<FrameLog>(std::make_unique<SharedFrameLogSink>(*frameLogFile_),
+                                                      SteadyFrameLogClock::Instance()));
+      return frameLogs_.back().get();
+    };
+
+    SlideSource* slides = nullptr;
+    if (options_.continueShow || threads > 1) {
+      const bool random = header.RandomOrder() != 0;
+      SlideCycleSetup setup{header.ImageCount(), random, threads, {}};
+      if (options_.continueShow) {
+        // A package that cannot be read for its fingerprint shows from the
+        // start, as one without the option.
+        const std::optional<PackageFingerprint> package =
+            FingerprintPackage(SystemFileAccess(), ProcessSaverComm().PackagePath(), header);
+        if (package) {
+          continueStore_ = std::make_unique<RegistryContinueStore>(ScreensaverNameOf(EngineFilePath()));
+          recorder_ = std::make_unique<ContinueRecorder>(*continueStore_, *package);
+          setup.start = recorder_->Resume(random);
+        }
+      }
+      cycleRandom_ = std::make_unique<Xoshiro256>(Xoshiro256::FromClock());
+      cycle_ = std::make_unique<SharedSlideCycle>(setup, *cycleRandom_, recorder_.get());
+      slides = cycle_.get();
+    }
+
+    std::vector<std::unique_ptr<SlideThread>> running;
+    SlideThreadEnvironment primary = surface_->Environment([] { return 0; }, raise);
+    primary.slides = slides;
+    primary.frameLog = frameLogFor();
+    if (!each) {
+      // Every other monitor in step with the primary, its slides fitted to it;
+      // the primary's presenter paces the frames for all.
+      for (size_t i = 0; i < covers_.ShowCount(); ++i) {
+        SlideSurface& mirror = covers_.MakeSurface(i, WindowPresenter::Pacing::None);
+        primary.mirrors.push_back(
+            {&mirror.GetCanvas(), &mirror.GetPresenter(), true, frameLogFor(), static_cast<int32_t>(i + 1)});
+      }
+    }
+    running.push_back(SlideThread::StartShow(primary));
+    if (each) {
+      for (int32_t k = 1; k < threads; ++k) {
+        SlideSurface& surface = covers_.MakeSurface(static_cast<size_t>(k - 1), WindowPresenter::Pacing::ToDisplay);
+        SlideThreadEnvironment monitor = surface.Environment([] { return 1; }, raise);
+        monitor.slides = slides;
+        monitor.monitor = k;
+        monitor.firstPauseMs = StaggeredFirstPauseMs(header.Interval(), k, threads);
+        monitor.frameLog = frameLogFor();
+        running.push_back(SlideThread::StartShow(monitor));
+      }
+    }
+    return RunningThreads(std::move(running));
   }
   void CloseWindow() override {
     // Posted: the close runs after the handler that ended the show has returned.
@@ -154,6 +224,14 @@ class FullScreenWindow final : public ui::Window, private ShowHost {
   }
 
   Win32PasswordSystem passwords_;
+  PackageOptions options_;
+  // Everything the slide threads use lies above form_, which ends them first.
+  std::unique_ptr<FileFrameLogSink> frameLogFile_;
+  std::vector<std::unique_ptr<FrameLog>> frameLogs_;
+  std::unique_ptr<ContinueStore> continueStore_;
+  std::unique_ptr<ContinueRecorder> recorder_;
+  std::unique_ptr<RandomSource> cycleRandom_;
+  std::unique_ptr<SharedSlideCycle> cycle_;
   // The other monitors; they go with this window.
   MonitorCoverWindows covers_;
   std::unique_ptr<ShowMusicWin32> music_;

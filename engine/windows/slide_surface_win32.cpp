@@ -10,14 +10,25 @@
 namespace pavonix {
 namespace {
 
-class RunningSlideThread final : public ShowThread {
+// The first thread is the primary monitor's, which alone repaints what the
+// password prompt uncovers.  All are asked to stop before the first is waited
+// for, so that they end together.
+class RunningSlideThreads final : public ShowThread {
  public:
-  explicit RunningSlideThread(std::unique_ptr<SlideThread> thread) : thread_(std::move(thread)) {}
-  void Terminate() override { thread_->Terminate(); }
-  void IncludeRect(const TRect& r) override { thread_->IncludeRect(r); }
+  explicit RunningSlideThreads(std::vector<std::unique_ptr<SlideThread>> threads) : threads_(std::move(threads)) {}
+  ~RunningSlideThreads() override {
+    Terminate();
+    threads_.clear();
+  }
+  void Terminate() override {
+    for (const auto& thread : threads_) thread->Terminate();
+  }
+  void IncludeRect(const TRect& r) override {
+    if (!threads_.empty()) threads_.front()->IncludeRect(r);
+  }
 
  private:
-  std::unique_ptr<SlideThread> thread_;
+  std::vector<std::unique_ptr<SlideThread>> threads_;
 };
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,11 +66,22 @@ void MaskFloatingPointExceptions() {
 #endif
 }
 
-SlideSurface::SlideSurface(HWND window, int32_t width, int32_t height)
-    : canvas_(width, height), presenter_(window, canvas_) {}
+std::unique_ptr<ShowThread> RunningThreads(std::vector<std::unique_ptr<SlideThread>> threads) {
+  return std::make_unique<RunningSlideThreads>(std::move(threads));
+}
+
+SlideSurface::SlideSurface(HWND window, int32_t width, int32_t height, WindowPresenter::Pacing pacing)
+    : canvas_(width, height), presenter_(window, canvas_, pacing) {}
 
 std::unique_ptr<ShowThread> SlideSurface::StartThread(std::function<int32_t()> fitToRect,
                                                       std::function<void()> threadStart) {
+  std::vector<std::unique_ptr<SlideThread>> threads;
+  threads.push_back(SlideThread::StartShow(Environment(std::move(fitToRect), std::move(threadStart))));
+  return RunningThreads(std::move(threads));
+}
+
+SlideThreadEnvironment SlideSurface::Environment(std::function<int32_t()> fitToRect,
+                                                 std::function<void()> threadStart) {
   SlideThreadEnvironment environment;
   environment.canvas = &canvas_;
   environment.targetRect = canvas_.Pixels().Bounds();
@@ -71,7 +93,7 @@ std::unique_ptr<ShowThread> SlideSurface::StartThread(std::function<int32_t()> f
     MaskFloatingPointExceptions();
     if (threadStart) threadStart();
   };
-  return std::make_unique<RunningSlideThread>(SlideThread::StartShow(environment));
+  return environment;
 }
 
 void PaintSurface(HWND window, SlideSurface* surface, const std::function<void(const RECT&)>& beforePaint) {

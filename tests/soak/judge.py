@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Judges a soak run from what scripts/soak collected.
 
-    judge.py RUN_DIR WARM_UP SIZE QUIET_CORES
+    judge.py RUN_DIR WARM_UP SIZE QUIET_CORES [SECOND_SIZE]
 
 RUN_DIR holds samples.tsv (soak_probe show), frames.json (pavonix-bench
 --frame-log --json) and cpu.tsv (cpu_sampler.py).  WARM_UP is the number
 of transitions after which every figure must hold (a full cycle of the slides
-and of the effects), SIZE the primary monitor's size (WxH), and
+and of the effects, on the primary), SIZE the primary monitor's size (WxH),
 QUIET_CORES the other processes' average CPU use, in cores, up to which the
-machine counts as quiet enough to judge late frames.
+machine counts as quiet enough to judge late frames, and SECOND_SIZE, when
+given, the size of a second monitor that shows slides of its own.
 
 It prints the verdicts, writes cpu-rates.tsv (the CPU use per sampling period,
 for the plot) and baseline.txt (the minute of the first full cycle), and exits
@@ -19,6 +20,7 @@ import os
 import sys
 
 run, warm_up, size, quiet_cores = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
+second_size = sys.argv[5] if len(sys.argv) > 5 else None
 cores = os.cpu_count() or 1
 
 
@@ -95,8 +97,17 @@ p = frames["passes"]
 verdict(p["lost"] == 0 and p["failed"] == 0 and p["complete"] > 0,
         f"transitions: {p['complete']} complete with their 21 frames, {p['lost']} lost, {p['failed']} failed, "
         f"{p['cut']} cut short by the end of the show")
-sizes = sorted({s["size"] for s in frames["shows"]})
-verdict(sizes == [size], f"the show ran at {', '.join(sizes)} (wanted {size})")
+monitors = {m["monitor"]: m for m in frames.get("monitors", [])}
+wanted = {0: size} if second_size is None else {0: size, 1: second_size}
+ran = {n: m["size"] for n, m in monitors.items()}
+verdict(ran == wanted, "the show ran at " + ", ".join(f"{v} on monitor {n}" for n, v in sorted(ran.items())) +
+        " (wanted " + ", ".join(f"{v} on monitor {n}" for n, v in sorted(wanted.items())) + ")")
+for n, m in sorted(monitors.items()):
+    mp, mi = m["passes"], m["intervals"]
+    verdict(mp["lost"] == 0 and mp["failed"] == 0 and mp["complete"] > 0,
+            f"monitor {n}: {mp['complete']} transitions complete, {mp['lost']} lost, {mp['failed']} failed; "
+            f"late frames {mi['late']} (first slide {mi['late_first_slide']}), intervals p50 {mi['p50_ms']:.2f} ms, "
+            f"p99 {mi['p99_ms']:.2f} ms")
 late = frames["all"]["late"]
 first = frames["all"]["late_first_slide"]
 if quiet:

@@ -89,8 +89,10 @@ int CursorCount() {
   return count;
 }
 
-// The transitions a frame log holds so far: complete ones (frame 20 written)
-// and all frames.
+// The transitions a frame log holds so far: complete ones (frame 20 written) on
+// the primary, whose count tells when the show has been through its cycle of
+// slides and effects (every monitor's thread goes through its own at the same
+// pace), and all frames of every monitor.
 struct LogProgress {
   int64_t transitions = 0;
   int64_t frames = 0;
@@ -105,7 +107,7 @@ LogProgress ReadLogProgress(const std::string& path) {
     const FrameLogLine read = ParseFrameLogLine(line);
     if (read.kind != FrameLogLine::Frame) continue;
     ++p.frames;
-    p.transitions += read.frame.frame == 20;
+    p.transitions += read.frame.frame == 20 && read.frame.monitor == 0;
   }
   return p;
 }

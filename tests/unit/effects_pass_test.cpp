@@ -248,14 +248,15 @@ TEST(TransitionPass, EveryEffectEndsWithTheNewSlide) {
         }
         return static_cast<decltype(&table[0])>(nullptr);
       };
+      // Whether the last frame as the effect defines it falls short of the slide.
+      bool shortOfTheSlide = false;
       if (listed(squeezes)) {
         for (int32_t y = 0; y < size.h; ++y) {
           for (int32_t x = 0; x < size.w; ++x) ASSERT_NE(got.Pixel(x, y), kPoison) << label << " (" << x << ", " << y << ")";
         }
         EXPECT_NE(test::DescribeDifference(composed, got), "") << label << ": listed as squeezed but exact";
-        continue;
-      }
-      if (const GapException* listedGap = listed(gaps)) {
+        shortOfTheSlide = true;
+      } else if (const GapException* listedGap = listed(gaps)) {
         // The gaps lie on the middle column or row; the rest is exact.
         const int32_t cx = size.w / 2, cy = size.h / 2;
         bool sawGap = false;
@@ -270,9 +271,17 @@ TEST(TransitionPass, EveryEffectEndsWithTheNewSlide) {
         }
         EXPECT_EQ(sawGap, listedGap->gap == Gap::Open)
             << label << (sawGap ? ": a gap listed as covered stays open" : ": a gap listed as open is covered");
-        continue;
+        shortOfTheSlide = sawGap;
+      } else {
+        EXPECT_EQ(test::DescribeDifference(composed, got), "") << label;
       }
-      EXPECT_EQ(test::DescribeDifference(composed, got), "") << label;
+
+      // What the slide thread does after the last frame: the composed slide once
+      // more, whole, where the last frame fell short, and nothing where it did not.
+      const TRect whole = ShowComposedWhole(canvas, composed);
+      EXPECT_EQ(whole.IsEmpty(), !shortOfTheSlide) << label;
+      if (shortOfTheSlide) EXPECT_EQ(whole, composed.Bounds()) << label;
+      EXPECT_EQ(test::DescribeDifference(composed, canvas.Pixels()), "") << label << ": after the last frame";
     }
   }
 }

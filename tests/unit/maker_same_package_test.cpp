@@ -76,6 +76,13 @@ TEST_F(SamePackage, TheMakersPackageIsMpftoolsByteForByte) {
        },
        {"--interval", "12", "--order", "random", "--sound", "off", "--ignore-mouse-move", "--effects", mask,
         "--first-sound-only", "--no-sound-continue"}},
+      {"the same slide on every monitor, no continue",
+       [](ShowSettings& s) {
+         s.target = TargetScreen::Keep;
+         s.upright = false;
+         s.options = {MonitorsMode::Same, false};
+       },
+       {"--monitors", "same", "--continue", "off"}},
   };
   for (const Case& c : cases) {
     MakerDocument d;

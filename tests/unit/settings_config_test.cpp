@@ -1,6 +1,7 @@
 // The settings dialog's handlers against a fake dialog and an in-memory package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/package/errors.h"
+#include "engine/package/package_options.h"
 #include "engine/settings/integer_text.h"
 #include "engine/settings/saver_config.h"
 #include "tests/unit/settings_support.h"
@@ -183,6 +185,82 @@ TEST(SettingsDialog, ApplyRewritesOnlyTheThreeSettingsInThePackage) {
   d.form.ApplyBtnClick();
   EXPECT_EQ(d.files.writeOpens, 2);
   EXPECT_EQ(d.File()[154], 0);
+}
+
+// The bytes the options may take: the mark and the slots.
+bool OptionByte(size_t i) {
+  for (size_t r : {0, 1, 2, 3, 4, 5, 10, 11, 15, 16, 17, 18, 152, 153}) {
+    if (i == r) return true;
+  }
+  return false;
+}
+
+TEST(SettingsDialog, TheOptionsAreShownAndWrittenOnlyWhenChanged) {
+  // Another writer's bytes in the reserved places (PackageBytes): no options.
+  Dialog plain(PackageBytes(12, 1, 0));
+  const Bytes before = plain.File();
+  plain.Create();
+  EXPECT_TRUE(plain.view.checked[ConfigRadio::MonitorsPrimary]);
+  EXPECT_TRUE(plain.view.checked[ConfigRadio::ContinueOff]);
+  EXPECT_TRUE(plain.view.optionsEnabled);
+  plain.view.Click(ConfigRadio::MonitorsPrimary);
+  plain.view.Click(ConfigRadio::ContinueOff);
+  EXPECT_FALSE(plain.view.apply) << "the options as they are";
+  plain.view.Type("300");
+  plain.form.ApplyBtnClick();
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (OptionByte(i)) EXPECT_EQ(plain.File()[i], before[i]) << "reserved byte " << i << " of a package without options";
+  }
+
+  // Choosing one marks the header; the rest of the file stays.
+  plain.view.Click(ConfigRadio::MonitorsEach);
+  EXPECT_TRUE(plain.view.apply);
+  plain.form.ApplyBtnClick();
+  PackageHeader written;
+  {
+    const Bytes file = plain.File();
+    std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
+  }
+  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Each, false}));
+  const Bytes after = plain.File();
+  for (size_t i = 0; i < after.size(); ++i) {
+    const bool setting = i == 13 || i == 14 || i == 19 || i == 20 || i == 154;
+    if (!setting && !OptionByte(i)) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+  }
+
+  // A marked package shows its options; clicks compare with them.
+  Bytes markedBytes = PackageBytes(5, 0, 0);
+  PackageHeader marked;
+  std::copy(markedBytes.begin(), markedBytes.begin() + kHeaderSize, marked.bytes.begin());
+  ASSERT_TRUE(WritePackageOptions(marked, {MonitorsMode::Same, true}));
+  std::copy(marked.bytes.begin(), marked.bytes.end(), markedBytes.begin());
+  Dialog d(markedBytes);
+  d.Create();
+  EXPECT_TRUE(d.view.checked[ConfigRadio::MonitorsSame]);
+  EXPECT_TRUE(d.view.checked[ConfigRadio::ContinueOn]);
+  d.view.Click(ConfigRadio::MonitorsSame);
+  d.view.Click(ConfigRadio::ContinueOn);
+  EXPECT_FALSE(d.view.apply);
+  d.view.Click(ConfigRadio::ContinueOff);
+  EXPECT_TRUE(d.view.apply);
+  d.form.OKBtnClick();
+  {
+    const Bytes file = d.File();
+    std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
+  }
+  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, false}));
+
+  // Options of a version this engine does not know: greyed, and kept as they are.
+  Bytes newer = markedBytes;
+  newer[4] = 9;
+  Dialog unknown(newer);
+  unknown.Create();
+  EXPECT_FALSE(unknown.view.optionsEnabled);
+  unknown.view.Type("42");
+  unknown.form.ApplyBtnClick();
+  for (size_t i = 0; i < newer.size(); ++i) {
+    if (OptionByte(i)) EXPECT_EQ(unknown.File()[i], newer[i]) << "byte " << i;
+  }
 }
 
 TEST(SettingsDialog, OkWritesOnceAfterAChangeAndCancelNever) {

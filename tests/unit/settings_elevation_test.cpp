@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/package/errors.h"
+#include "engine/package/package_options.h"
 #include "engine/settings/elevated_write.h"
 #include "engine/settings/saver_config.h"
 #include "engine/system/arguments.h"
@@ -83,6 +84,27 @@ TEST(SettingsElevation, AnAcceptedPromptWritesTheThreeSettingsThroughTheElevated
   EXPECT_EQ(ReadU16(&d.File()[19]), 17);
   EXPECT_EQ(d.view.closes, 1);
   EXPECT_EQ(d.files.writeOpens, 0);
+}
+
+TEST(SettingsElevation, TheOptionsGoThroughTheElevatedInstanceToo) {
+  Dialog d(PackageBytes(12, 1, 0));
+  d.DenyWrites();
+  d.Create();
+  // Unchanged options of a package without them are not handed over.
+  d.view.Type("300");
+  d.form.ApplyBtnClick();
+  ASSERT_EQ(d.rights.commandLines.back(), "/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0");
+  d.view.Click(ConfigRadio::MonitorsSame);
+  d.view.Click(ConfigRadio::ContinueOn);
+  d.form.ApplyBtnClick();
+  ASSERT_EQ(d.rights.commandLines.back(), "/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0 2 1");
+  PackageHeader written;
+  {
+    const Bytes file = d.File();
+    std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
+  }
+  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, true}));
+  EXPECT_EQ(written.Interval(), 300);
 }
 
 TEST(SettingsElevation, ADeclinedPromptReportsCannotOpenFileAndLeavesThePackage) {
@@ -237,6 +259,10 @@ TEST(ElevatedWrite, RefusesEverythingButAnExactHandoverForItsOwnPackage) {
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf",
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0",
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 extra",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 3 0",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1 2",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1 0 0",
       "/PAVONIX:WRITE-SETTINGS C:\\Saver\\Ocean.mpf 5 0 1",
       // Another package: this engine writes only its own.
       "/pavonix:write-settings C:\\Saver\\Other.mpf 5 0 1",

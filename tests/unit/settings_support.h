@@ -54,12 +54,9 @@ struct FakeView final : SaverConfigView {
   }
   bool RadioChecked(ConfigRadio radio) override { return checked[radio]; }
   void CheckRadio(ConfigRadio radio) override {
-    const bool order = radio == ConfigRadio::Normalize || radio == ConfigRadio::Randomize;
-    for (auto& [r, on] : checked) {
-      const bool sameGroup = (r == ConfigRadio::Normalize || r == ConfigRadio::Randomize) == order;
-      if (sameGroup) on = r == radio;
-    }
+    for (const ConfigRadio r : RadioGroupOf(radio)) checked[r] = r == radio;
   }
+  void SetOptionsEnabled(bool enabled) override { optionsEnabled = enabled; }
   bool ApplyEnabled() override { return apply; }
   void SetApplyEnabled(bool enabled) override { apply = enabled; }
   void CloseForm() override { ++closes; }
@@ -88,7 +85,13 @@ struct FakeView final : SaverConfigView {
   std::map<ConfigRadio, bool> checked = {{ConfigRadio::Normalize, true},
                                          {ConfigRadio::Randomize, false},
                                          {ConfigRadio::SoundOn, true},
-                                         {ConfigRadio::SoundOff, false}};
+                                         {ConfigRadio::SoundOff, false},
+                                         {ConfigRadio::MonitorsEach, true},
+                                         {ConfigRadio::MonitorsSame, false},
+                                         {ConfigRadio::MonitorsPrimary, false},
+                                         {ConfigRadio::ContinueOn, true},
+                                         {ConfigRadio::ContinueOff, false}};
+  bool optionsEnabled = true;
   bool apply = false;
   bool shield = false;
   int closes = 0;

@@ -334,6 +334,43 @@ TEST(MonitorCovers, EveryMonitorIsCoveredAroundTheShowWindow) {
   }
 }
 
+// With slides on every monitor, each monitor apart from the primary shows its own;
+// overlapping ones are covered in black around the windows that show slides.
+TEST(PlanMonitors, SeparateMonitorsShowSlidesAndOverlapsAreCovered) {
+  const TRect primary{0, 0, 1920, 1080};
+  const TRect left{-1024, 0, 0, 768};
+  struct Case {
+    const char* label;
+    std::vector<TRect> monitors;
+    bool everyMonitor;
+    std::vector<TRect> shows;
+    std::vector<TRect> covers;
+  };
+  const Case cases[] = {
+      {"one monitor", {primary}, true, {}, {}},
+      {"the second at negative x", {left, primary}, true, {left}, {}},
+      {"the second at negative x, primary only", {left, primary}, false, {}, {left}},
+      {"three in a row", {left, primary, {1920, 0, 3200, 1024}}, true, {left, {1920, 0, 3200, 1024}}, {}},
+      {"a clone inside the primary", {primary, {0, 0, 800, 600}}, true, {}, {}},
+      {"one overlapping the primary's corner",
+       {primary, {1000, 500, 2500, 1500}},
+       true,
+       {},
+       {{1000, 1080, 2500, 1500}, {1920, 500, 2500, 1080}}},
+      {"two overlapping each other beside the primary",
+       {primary, {1920, 0, 2944, 768}, {2500, 0, 3300, 600}},
+       true,
+       {{1920, 0, 2944, 768}},
+       {{2944, 0, 3300, 600}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const MonitorPlan plan = PlanMonitors(c.monitors, primary, c.everyMonitor);
+    EXPECT_EQ(plan.shows, c.shows);
+    EXPECT_EQ(plan.covers, c.covers);
+  }
+}
+
 TEST(ChangePassword, OnlyTheWindows9xFamilyChangesThePassword) {
   FakeSystem system;
   system.platformId = 2;

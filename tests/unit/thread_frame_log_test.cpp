@@ -76,28 +76,30 @@ class ScopedVariable {
 // The lines
 
 TEST(FrameLogFormat, EveryKindOfLineReadsBackAsWritten) {
-  FrameRecord frame{84, 7, 912, 15230, 16671, 12, 31, FrameAfter::Pause, 60};
+  FrameRecord frame{84, 7, 912, 15230, 16671, 12, 31, FrameAfter::Pause, 60, 1};
   const std::string frameLine = FormatFrame(frame);
-  EXPECT_EQ(frameLine, "84 7 912 15230 16671 12 31 pause 60\n");
+  EXPECT_EQ(frameLine, "84 7 912 15230 16671 12 31 pause 60 1\n");
   FrameLogLine read = ParseFrameLogLine(frameLine.substr(0, frameLine.size() - 1));
   ASSERT_EQ(read.kind, FrameLogLine::Frame);
   EXPECT_EQ(FormatFrame(read.frame), frameLine);
 
-  EXPECT_EQ(FormatShow({1920, 1080, 16666}), "show size=1920x1080 refresh_us=16666\n");
-  read = ParseFrameLogLine("show size=1920x1080 refresh_us=16666\r");
+  EXPECT_EQ(FormatShow({1920, 1080, 16666, 0}), "show size=1920x1080 refresh_us=16666 monitor=0\n");
+  read = ParseFrameLogLine("show size=1024x768 refresh_us=16666 monitor=1\r");
   ASSERT_EQ(read.kind, FrameLogLine::Show) << "a CR before the line end is ignored";
-  EXPECT_EQ(FormatShow(read.show), "show size=1920x1080 refresh_us=16666\n");
+  EXPECT_EQ(FormatShow(read.show), "show size=1024x768 refresh_us=16666 monitor=1\n");
 
-  EXPECT_EQ(FormatFailed({5, -1}), "failed pass=5 slide=-1\n");
-  read = ParseFrameLogLine("failed pass=5 slide=-1");
+  EXPECT_EQ(FormatFailed({5, -1, 1}), "failed pass=5 slide=-1 monitor=1\n");
+  read = ParseFrameLogLine("failed pass=5 slide=-1 monitor=1");
   ASSERT_EQ(read.kind, FrameLogLine::Failed);
   EXPECT_EQ(read.failed.pass, 5);
   EXPECT_EQ(read.failed.slide, -1);
+  EXPECT_EQ(read.failed.monitor, 1);
 
-  EXPECT_EQ(FormatEnd({812}), "end pass=812\n");
-  read = ParseFrameLogLine("end pass=812");
+  EXPECT_EQ(FormatEnd({812, 2}), "end pass=812 monitor=2\n");
+  read = ParseFrameLogLine("end pass=812 monitor=2");
   ASSERT_EQ(read.kind, FrameLogLine::End);
   EXPECT_EQ(read.end.pass, 812);
+  EXPECT_EQ(read.end.monitor, 2);
 
   EXPECT_EQ(ParseFrameLogLine(FormatHeaderComment()).kind, FrameLogLine::Comment);
   EXPECT_EQ(ParseFrameLogLine("   ").kind, FrameLogLine::Blank);
@@ -107,11 +109,31 @@ TEST(FrameLogFormat, EveryKindOfLineReadsBackAsWritten) {
   }
 }
 
+TEST(FrameLogFormat, LinesOfVersionOneReadAsThePrimarys) {
+  FrameLogLine read = ParseFrameLogLine("84 7 912 15230 16671 12 31 pause 60");
+  ASSERT_EQ(read.kind, FrameLogLine::Frame);
+  EXPECT_EQ(read.frame.monitor, 0);
+  EXPECT_EQ(read.frame.pauseMs, 60);
+  read = ParseFrameLogLine("show size=1920x1080 refresh_us=16666");
+  ASSERT_EQ(read.kind, FrameLogLine::Show);
+  EXPECT_EQ(read.show.monitor, 0);
+  EXPECT_EQ(read.show.refreshUs, 16666);
+  read = ParseFrameLogLine("failed pass=5 slide=17");
+  ASSERT_EQ(read.kind, FrameLogLine::Failed);
+  EXPECT_EQ(read.failed.slide, 17);
+  read = ParseFrameLogLine("end pass=812");
+  ASSERT_EQ(read.kind, FrameLogLine::End);
+  EXPECT_EQ(read.end.pass, 812);
+}
+
 TEST(FrameLogFormat, MalformedLinesAreUnknown) {
   const char* const lines[] = {
       "84 7 912 15230 16671 12 31 sideways 0",       // no such "after"
       "84 7 912 15230",                              // too few fields
-      "84 7 912 15230 16671 12 31 frame 0 extra",    // too many
+      "84 7 912 15230 16671 12 31 frame 0 0 extra",  // too many
+      "84 7 912 15230 16671 12 31 frame 0 -1",       // a negative monitor
+      "show size=1920x1080 refresh_us=1 screen=1",   // wrong key for the monitor
+      "end pass=3 monitor=x",                        // not a number
       "84 x 912 15230 16671 12 31 frame 0",          // not a number
       "84 7 912 15230 16671 12 31 frame 0.5",        // not an integer
       "show size=1920 refresh_us=16666",             // no height
@@ -157,14 +179,14 @@ TEST(FrameLogWriter, TimesEachFrameAndSaysWhatCameBeforeIt) {
   log.EndShow(3);
 
   const std::vector<std::string> expected = {
-      "# pavonix frame log 1: effect frame draw_us present_us interval_us pass slide after pause_ms",
-      "show size=640x480 refresh_us=16666",
-      "84 0 500 200 0 1 3 start 0",
-      "84 1 1000 15566 16666 1 3 frame 0",
-      "60 0 900 100 4982634 2 4 slide 0",
-      "60 1 1000 100 61100 2 4 pause 60",
-      "failed pass=3 slide=7",
-      "end pass=3",
+      "# pavonix frame log 2: effect frame draw_us present_us interval_us pass slide after pause_ms monitor",
+      "show size=640x480 refresh_us=16666 monitor=0",
+      "84 0 500 200 0 1 3 start 0 0",
+      "84 1 1000 15566 16666 1 3 frame 0 0",
+      "60 0 900 100 4982634 2 4 slide 0 0",
+      "60 1 1000 100 61100 2 4 pause 60 0",
+      "failed pass=3 slide=7 monitor=0",
+      "end pass=3 monitor=0",
   };
   EXPECT_EQ(Lines(text), expected);
   EXPECT_EQ(writesAfterFirst, 2) << "the show line at once, then the first transition's lines together";
@@ -260,8 +282,8 @@ TEST(SlideThreadFrameLog, OneLinePerFrameWithItsPassSlideEffectAndPause) {
     }
     const std::vector<std::string> lines = Lines(text);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "show size=12x8 refresh_us=16666");
-    EXPECT_EQ(lines.back(), "end pass=2");
+    EXPECT_EQ(lines[1], "show size=12x8 refresh_us=16666 monitor=0");
+    EXPECT_EQ(lines.back(), "end pass=2 monitor=0");
     const std::vector<FrameRecord> frames = FramesOf(text);
     ASSERT_EQ(frames.size(), 42u);
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -322,9 +344,9 @@ TEST(SlideThreadFrameLog, AFailedPassAndAStopInATransitionAreWritten) {
   }
   std::vector<std::string> expected;
   for (int i = 0; i < 21; ++i) expected.push_back("pass 1 frame " + std::to_string(i));
-  expected.push_back("failed pass=2 slide=1");
+  expected.push_back("failed pass=2 slide=1 monitor=0");
   for (int i = 0; i < 5; ++i) expected.push_back("pass 3 frame " + std::to_string(i));
-  expected.push_back("end pass=3");
+  expected.push_back("end pass=3 monitor=0");
   EXPECT_EQ(kinds, expected);
 
   std::istringstream in(text);
@@ -363,10 +385,10 @@ TEST(SlideThreadFrameLog, PavonixFrameLogNamesTheFileTheThreadAppendsTo) {
 // effect's pause (or directly), every interval intervalUs unless given apart.
 std::string Transition(int64_t pass, int32_t effect, int32_t pauseMs, int64_t intervalUs,
                        const std::map<int32_t, int64_t>& special = {}, FrameAfter first = FrameAfter::Slide,
-                       int32_t frames = 21) {
+                       int32_t frames = 21, int32_t monitor = 0) {
   std::string text;
   for (int32_t i = 0; i < frames; ++i) {
-    FrameRecord f{effect, i, 800, 200, intervalUs, pass, 0, FrameAfter::Frame, 0};
+    FrameRecord f{effect, i, 800, 200, intervalUs, pass, 0, FrameAfter::Frame, 0, monitor};
     if (i == 0) {
       f.after = first;
       f.intervalUs = first == FrameAfter::Start ? 0 : 3000000;
@@ -385,6 +407,44 @@ std::string Show(int64_t refreshUs) { return FormatHeaderComment() + FormatShow(
 FrameSummary Summarise(const std::string& text, const FrameSummaryOptions& options = {}) {
   std::istringstream in(text);
   return SummariseFrameLog(in, options);
+}
+
+TEST(FrameLogSummary, EachMonitorIsSummarisedOnItsOwn) {
+  // Two monitors' lines interleaved, each with its own show, passes and refresh;
+  // monitor 1 loses a pass and has a late frame, monitor 0 has neither.
+  const std::string text = FormatHeaderComment() + FormatShow({1920, 1080, 16666, 0}) +
+                           FormatShow({1024, 768, 16666, 1}) +
+                           Transition(1, 84, 0, 16666, {}, FrameAfter::Start, 21, 0) +
+                           Transition(1, 84, 0, 16666, {}, FrameAfter::Start, 21, 1) +
+                           Transition(2, 60, 60, 61000, {}, FrameAfter::Slide, 21, 0) +
+                           Transition(2, 84, 0, 16666, {{4, 40000}}, FrameAfter::Slide, 21, 1) +
+                           Transition(3, 84, 0, 16666, {}, FrameAfter::Slide, 12, 1) +
+                           Transition(4, 84, 0, 16666, {}, FrameAfter::Slide, 21, 1) + FormatEnd({2, 0}) +
+                           FormatEnd({4, 1});
+  const FrameSummary s = Summarise(text);
+  ASSERT_EQ(s.monitors.size(), 2u);
+  const MonitorSummary& primary = s.monitors[0];
+  const MonitorSummary& second = s.monitors[1];
+  EXPECT_EQ(primary.monitor, 0);
+  EXPECT_EQ(primary.width, 1920);
+  EXPECT_EQ(primary.passesComplete, 2);
+  EXPECT_EQ(primary.passesLost, 0);
+  EXPECT_EQ(primary.frames.late, 0);
+  EXPECT_EQ(primary.frames.p50Us, 16666);
+  EXPECT_EQ(second.monitor, 1);
+  EXPECT_EQ(second.height, 768);
+  EXPECT_EQ(second.passesComplete, 3);
+  EXPECT_EQ(second.passesLost, 1) << "pass 3 of monitor 1 stopped after 12 frames";
+  EXPECT_EQ(second.frames.late, 1);
+  ASSERT_EQ(s.lateFrames.size(), 1u);
+  EXPECT_EQ(s.lateFrames[0].monitor, 1);
+  EXPECT_EQ(s.lateFrames[0].pass, 2);
+  // The totals are the sums.
+  EXPECT_EQ(s.passesComplete, 5);
+  EXPECT_EQ(s.passesLost, 1);
+  EXPECT_EQ(s.all.late, 1);
+  ASSERT_EQ(s.lostPasses.size(), 1u);
+  EXPECT_EQ(s.lostPasses[0], "show 2 (monitor 1) pass 3: 12 frames");
 }
 
 TEST(FrameLogSummary, PercentilesAreNearestRank) {

@@ -119,6 +119,35 @@ TEST(DrawSlide, TwentyOneFramesWithTheirPausesThenTheInterval) {
   }
 }
 
+TEST(DrawSlide, AnEffectWhoseLastFrameFallsShortEndsOnTheWholeSlide) {
+  // StretchInFromSides stretches its last copies one pixel off: on a picture
+  // whose every pixel differs, the thread draws the slide once more after the
+  // 21 frames.  CurtainFromLeft's last frame is exact: nothing more.
+  struct Case {
+    int32_t effect;
+    std::string pass;
+  };
+  const Case cases[] = {{13, Repeat("PS", 21) + "PW"}, {5, Repeat("PS", 21) + "W"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effect);
+    ThreadRig rig(16, 12);
+    rig.loadSlide = [](Bitmap& picture, int32_t) {
+      picture.SetSize(16, 12);
+      for (int32_t y = 0; y < 12; ++y) {
+        for (int32_t x = 0; x < 16; ++x) picture.SetPixel(x, y, {static_cast<uint8_t>(x * 15), static_cast<uint8_t>(y * 20), 9});
+      }
+    };
+    rig.OnlyEffect(c.effect);
+    rig.stopWhen = [](const ThreadRig& r) { return StopAtWait(r, 1); };
+    ObservedThread thread(rig, {0, 0, 16, 12});
+    ASSERT_TRUE(thread.WaitForEnd());
+    EXPECT_EQ(Kinds(rig.log), "LP" + c.pass);
+    Bitmap slide(16, 12);
+    rig.loadSlide(slide, 0);
+    EXPECT_EQ(DescribeDifference(slide, rig.canvas.Pixels()), "");
+  }
+}
+
 TEST(DrawSlide, PlacesThePictureByFitToRect) {
   struct Case {
     const char* label;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/package/mpf_format.h"
+#include "engine/package/package_options.h"
 #include "tests/unit/package_support.h"
 #include "tests/unit/tools_mpftool_support.h"
 #include "tests/unit/test_support.h"
@@ -46,6 +47,7 @@ PackageHeader DefaultHeader() {
   h.SetInterval(5);
   h.SetEffectMask(std::string(126, '1'));
   h.SetSoundContinue(1);
+  WritePackageOptions(h, {MonitorsMode::Each, true});
   return h;
 }
 
@@ -115,6 +117,11 @@ TEST_F(MpfTool, PackOptionsSetTheHeader) {
       {"effects of 128 characters", {"--effects", std::string(128, 'x')},
        [](PackageHeader& h) { h.SetEffectMask(std::string(128, 'x')); }},
       {"options after the files", {"--", "a.jpg"}, [](PackageHeader&) {}},
+      {"monitors same", {"--monitors", "same"},
+       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Same, true}); }},
+      {"primary, no continue", {"--monitors", "primary", "--continue", "off"},
+       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Primary, false}); }},
+      {"continue on", {"--continue", "on"}, [](PackageHeader&) {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"pack", "out.mpf"};
@@ -166,7 +173,9 @@ TEST_F(MpfTool, RefusesBadInputsAndLeavesNoPartialPackage) {
       {"unknown command", {"unpack"}, 2, "unknown command 'unpack'"},
       {"info of a missing file", {"info", "gone.mpf"}, 1, "gone.mpf: cannot open the file"},
       {"info with two files", {"info", "a.mpf", "b.mpf"}, 2, "info takes one package"},
-      {"set without a change", {"set", "out.mpf"}, 2, "set needs --interval, --order or --sound"},
+      {"set without a change", {"set", "out.mpf"}, 2, "set needs --interval, --order, --sound, --monitors or --continue"},
+      {"set with a bad monitors", {"set", "out.mpf", "--monitors", "all"}, 2, "--monitors takes each, same or primary"},
+      {"pack with a bad continue", {"pack", "out.mpf", "--continue", "yes", "a.jpg"}, 2, "--continue takes on or off"},
       {"set of a missing file", {"set", "gone.mpf", "--interval", "3"}, 1, "gone.mpf: cannot open the file"},
       {"extract without a folder", {"extract", "out.mpf"}, 2, "extract needs a package and a folder"},
       {"check without a package", {"check"}, 2, "check takes one package"},
@@ -255,6 +264,65 @@ TEST_F(MpfTool, SetChangesOnlyTheSettingsBytes) {
   Put("short.mpf", Bytes(100, 1));
   EXPECT_EQ(Run({"set", "short.mpf", "--interval", "3"}).exit, 1);
   EXPECT_EQ(ReadBytes(Path("short.mpf")), Bytes(100, 1));
+}
+
+TEST_F(MpfTool, SetsShowsAndChecksTheOptions) {
+  test::PackagePlan plan;
+  plan.header = DefaultHeader();
+  // Another writer's bytes in every reserved byte: no options.
+  for (size_t i : {0, 1, 2, 3, 4, 5, 10, 11, 15, 16, 17, 18, 152, 153}) plan.header.bytes[i] = 0xC3;
+  plan.slides = {Jpeg(8, 8)};
+  const Bytes foreign = test::MakePackage(plan);
+  Put("p.mpf", foreign);
+  EXPECT_NE(Run({"info", "p.mpf"}).out.find("Options          none (Monitors primary, Continue off)"),
+            std::string::npos);
+  ASSERT_EQ(Run({"check", "p.mpf"}).exit, 0);
+
+  // Setting one option marks the header; the other takes the value of a package
+  // without options, and nothing but the reserved bytes changes.
+  Result r = Run({"set", "p.mpf", "--monitors", "each"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("Monitors each, Continue off"), std::string::npos) << r.out;
+  Bytes expected = foreign;
+  {
+    PackageHeader h;
+    std::copy(foreign.begin(), foreign.begin() + kHeaderSize, h.bytes.begin());
+    ASSERT_TRUE(WritePackageOptions(h, {MonitorsMode::Each, false}));
+    std::copy(h.bytes.begin(), h.bytes.end(), expected.begin());
+  }
+  EXPECT_EQ(ReadBytes(Path("p.mpf")), expected);
+
+  // Later changes keep what they do not name.
+  ASSERT_EQ(Run({"set", "p.mpf", "--continue", "on"}).exit, 0);
+  ASSERT_EQ(Run({"set", "p.mpf", "--interval", "9"}).exit, 0);
+  r = Run({"info", "p.mpf", "--json"});
+  EXPECT_NE(r.out.find("\"Options\": {\"mark\": \"valid\", \"version\": 1, \"Monitors\": \"each\", \"Continue\": \"on\"}"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(Run({"info", "p.mpf"}).out.find("Options          version 1: Monitors each, Continue on"),
+            std::string::npos);
+  ASSERT_EQ(Run({"check", "p.mpf"}).exit, 0);
+
+  // A version this tool does not know: check says so, set leaves it alone.
+  Bytes newer = ReadBytes(Path("p.mpf"));
+  newer[4] = 2;
+  Put("p.mpf", newer);
+  const Result check = Run({"check", "p.mpf"});
+  EXPECT_EQ(check.exit, 1);
+  EXPECT_NE(check.err.find("options of version 2, which this version does not know"), std::string::npos)
+      << check.err;
+  const Result set = Run({"set", "p.mpf", "--monitors", "same"});
+  EXPECT_EQ(set.exit, 1);
+  EXPECT_NE(set.err.find("version 2, which this mpftool does not know"), std::string::npos) << set.err;
+  EXPECT_EQ(ReadBytes(Path("p.mpf")), newer);
+  EXPECT_NE(Run({"info", "p.mpf"}).out.find("version 2, unknown to this mpftool: ignored"), std::string::npos);
+
+  // A check byte that does not match.
+  Bytes bent = newer;
+  bent[4] = 1;
+  bent[5] ^= 0x40;
+  Put("p.mpf", bent);
+  EXPECT_EQ(Run({"check", "p.mpf"}).exit, 1);
 }
 
 TEST_F(MpfTool, InspectsHostilePackagesWithoutTrustingThem) {

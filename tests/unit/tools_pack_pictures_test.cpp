@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/package/mpf_format.h"
+#include "engine/package/package_options.h"
 #include "engine/version.h"
 #include "pictures/area_scaler.h"
 #include "pictures/picture_orientation.h"
@@ -215,6 +216,7 @@ TEST_F(MpfToolPictures, AdvisesOnLargeAndSidewaysPicturesWithoutChangingThem) {
   expected.header.SetInterval(5);
   expected.header.SetEffectMask(std::string(126, '1'));
   expected.header.SetSoundContinue(1);
+  WritePackageOptions(expected.header, kNewPackageOptions);
   expected.slides = {wide, sideways, plain};
   EXPECT_EQ(ReadBytes(Path("out.mpf")), test::MakePackage(expected));
 }

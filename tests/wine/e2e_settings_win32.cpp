@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/package/package_options.h"
 #include "engine/settings/saver_config_ids.h"
 #include "tests/unit/package_support.h"
 #include "tests/wine/e2e_support_win32.h"
@@ -102,7 +103,7 @@ TEST(SettingsDialog, OpensWithThePackagesValuesScaledAndCentred) {
   GetClientRect(d.window, &client);
   const int dpi = ExpectedDpi();
   EXPECT_EQ(client.right, MulDiv(463, dpi, 96));
-  EXPECT_EQ(client.bottom, MulDiv(351, dpi, 96));
+  EXPECT_EQ(client.bottom, MulDiv(459, dpi, 96));
   RECT frame{};
   GetWindowRect(d.window, &frame);
   RECT work{};
@@ -153,6 +154,39 @@ TEST(SettingsDialog, ApplyRewritesOnlyTheThreeSettings) {
   d.Click(id::CancelBtn);
   EXPECT_TRUE(d.Gone());
   EXPECT_EQ(ReadFileBytes(saver.mpf), after);
+}
+
+// The engine's options: shown from the package and written with the header, the
+// rest of the file as it was.
+TEST(SettingsDialog, TheOptionsAreShownAndWrittenWithTheHeader) {
+  Folder folder("settings options");
+  Bytes package = SettingsPackage();
+  PackageHeader header;
+  std::copy(package.begin(), package.begin() + kHeaderSize, header.bytes.begin());
+  ASSERT_TRUE(WritePackageOptions(header, {MonitorsMode::Each, true}));
+  std::copy(header.bytes.begin(), header.bytes.end(), package.begin());
+  const Saver saver = PlaceSaver(folder, "Option Show", package);
+  SettingsDialog d(saver);
+  ASSERT_NE(d.window, nullptr);
+  EXPECT_TRUE(d.Checked(id::rbMonitorsEach));
+  EXPECT_FALSE(d.Checked(id::rbMonitorsSame));
+  EXPECT_FALSE(d.Checked(id::rbMonitorsPrimary));
+  EXPECT_TRUE(d.Checked(id::rbContinueOn));
+  EXPECT_EQ(d.Text(id::GroupBox7), "   Monitors  ");
+  EXPECT_EQ(d.Text(id::GroupBox8), "   Continue  ");
+
+  d.Click(id::rbMonitorsSame);
+  ASSERT_TRUE(d.WaitFor([&] { return d.Enabled(id::ApplyBtn); }));
+  d.Click(id::rbContinueOff);
+  d.Click(id::ApplyBtn);
+  ASSERT_TRUE(d.WaitFor([&] { return !d.Enabled(id::ApplyBtn); }));
+  const Bytes after = ReadFileBytes(saver.mpf);
+  ASSERT_EQ(after.size(), package.size());
+  std::copy(after.begin(), after.begin() + kHeaderSize, header.bytes.begin());
+  EXPECT_EQ(ReadPackageOptions(header), (PackageOptions{MonitorsMode::Same, false}));
+  for (size_t i = kHeaderSize; i < after.size(); ++i) ASSERT_EQ(after[i], package[i]) << "byte " << i;
+  d.Click(id::CancelBtn);
+  EXPECT_TRUE(d.Gone());
 }
 
 FILETIME WriteTime(const std::string& path) {

@@ -33,7 +33,7 @@ start_server() {
 }
 
 start_server
-"$WINERUN" "$state" "$exe" --gtest_brief=1 --gtest_filter='TwoMonitors.*'
+"$WINERUN" "$state" "$exe" --gtest_brief=1 --gtest_filter='TwoMonitors.*:ShowModes.*'
 code=$?
 
 one_monitor

@@ -108,7 +108,7 @@ children+=("$pid")
 shows root full/frame-20.png "-window: the slide centred on black, as pavonix-render draws it"
 # The frame log, as the Windows show writes it: the show's size and the refresh
 # it is paced to (Xvfb's RandR names no clock: 60 Hz).
-if grep -qx "show size=1024x768 refresh_us=16666" frames.log && [ "$(grep -c '^[0-9]' frames.log)" -ge 21 ]; then
+if grep -qx "show size=1024x768 refresh_us=16666 monitor=0" frames.log && [ "$(grep -c '^[0-9]' frames.log)" -ge 21 ]; then
   ok "PAVONIX_FRAME_LOG: the show and its 21 frames"
 else
   bad "PAVONIX_FRAME_LOG: $(head -3 frames.log 2>&1)"

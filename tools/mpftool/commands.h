@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "authoring/file_work.h"
+#include "engine/package/package_options.h"
 
 namespace pavonix::mpftool {
 
@@ -28,6 +29,10 @@ std::string Counted(size_t n, const char* one, const char* many);
 
 using authoring::InFolder;
 using authoring::ReadWholeFile;
+
+// The values of --monitors and of an on|off option; UsageError for others.
+MonitorsMode ParseMonitors(const std::string& value);
+bool ParseOnOff(const std::string& option, const std::string& value);
 
 // True when args ask for help; prints the text then.
 bool HelpRequested(const Args& args, const char* text);

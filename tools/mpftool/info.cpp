@@ -3,6 +3,7 @@
 #include <string>
 
 #include "authoring/package_report.h"
+#include "engine/package/package_options.h"
 #include "engine/package/std_file_access.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
@@ -19,7 +20,9 @@ constexpr const char* kHelp =
     "Usage: mpftool info PKG [--json]\n"
     "Shows the header fields and the directory of the package PKG: for each sound\n"
     "and slide the entry's position, the payload's offset and size, and what is\n"
-    "wrong with it, if anything.  --json prints the same as one JSON object.\n";
+    "wrong with it, if anything; and the engine's options (Monitors, Continue) as\n"
+    "the engine takes them, with what their mark in the header says.  --json\n"
+    "prints the same as one JSON object.\n";
 
 // "1-3, 5, 9-126": the enabled effects, short enough to read.
 std::string EffectRanges(const std::vector<int32_t>& effects) {
@@ -36,6 +39,44 @@ std::string EffectRanges(const std::vector<int32_t>& effects) {
     }
     i = j + 1;
   }
+  return out;
+}
+
+std::string_view MarkName(OptionsMark mark) {
+  switch (mark) {
+    case OptionsMark::Valid: return "valid";
+    case OptionsMark::BadCheck: return "bad check";
+    case OptionsMark::UnknownVersion: return "unknown version";
+    case OptionsMark::None: break;
+  }
+  return "none";
+}
+
+// The options as the engine takes them, and what their mark says.
+std::string PlainOptions(const PackageHeader& h) {
+  const PackageOptions o = ReadPackageOptions(h);
+  const std::string values = "Monitors " + std::string(MonitorsName(o.monitors)) + ", Continue " +
+                             (o.continueShow ? "on" : "off");
+  switch (ReadOptionsMark(h)) {
+    case OptionsMark::Valid:
+      return "version " + std::to_string(OptionsVersionOf(h)) + ": " + values;
+    case OptionsMark::UnknownVersion:
+      return "version " + std::to_string(OptionsVersionOf(h)) + ", unknown to this mpftool: ignored (" + values + ")";
+    case OptionsMark::BadCheck:
+      return "marked, but the check does not match: ignored (" + values + ")";
+    case OptionsMark::None:
+      break;
+  }
+  return "none (" + values + ")";
+}
+
+std::string JsonOptions(const PackageHeader& h) {
+  const PackageOptions o = ReadPackageOptions(h);
+  const OptionsMark mark = ReadOptionsMark(h);
+  std::string out = "{\"mark\": \"" + std::string(MarkName(mark)) + "\", \"version\": ";
+  out += mark == OptionsMark::None ? std::string("null") : std::to_string(OptionsVersionOf(h));
+  out += ", \"Monitors\": \"" + std::string(MonitorsName(o.monitors)) + "\", \"Continue\": \"" +
+         (o.continueShow ? "on" : "off") + "\"}";
   return out;
 }
 
@@ -74,6 +115,7 @@ std::string Json(const PackageReport& r) {
   field("FirstSoundOnly", std::to_string(h.FirstSoundOnly()));
   field("SoundContinue", std::to_string(h.SoundContinue()));
   field("SoundOff", std::to_string(h.SoundOff()));
+  field("Options", JsonOptions(h));
   field("FileSize", std::to_string(r.fileSize));
   field("sounds", JsonEntries(r.sounds, true));
   out += "  \"slides\": " + JsonEntries(r.slides, false) + "\n}\n";
@@ -118,6 +160,7 @@ std::string Plain(const PackageReport& r) {
   field("FirstSoundOnly", std::to_string(h.FirstSoundOnly()));
   field("SoundContinue", std::to_string(h.SoundContinue()));
   field("SoundOff", std::to_string(h.SoundOff()));
+  field("Options", PlainOptions(h));
   out += "\nSounds\n  index       entry  kind               offset         size  problem\n";
   for (const EntryReport& e : r.sounds) out += Row(e, true);
   out += "\nSlides\n  index       entry       offset         size  problem\n";

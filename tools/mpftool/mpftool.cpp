@@ -1,5 +1,6 @@
 // The command dispatch of mpftool.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tools/common/cli.h"
@@ -16,7 +17,8 @@ constexpr const char* kHelp =
     "  pack OUT.mpf [options] FILE...   make a package from pictures and sounds\n"
     "  info PKG [--json]                show the settings and the directory\n"
     "  extract PKG DIR                  write the slides and sound tracks out\n"
-    "  set PKG [options]                change interval, order or sound in place\n"
+    "  set PKG [options]                change interval, order, sound, monitors or\n"
+    "                                   continue in place\n"
     "  check PKG                        check every entry and decode every slide\n"
     "  bundle NAME PKG OUTDIR [options] make the installer folder of a screensaver\n"
     "\n"
@@ -44,6 +46,17 @@ int MpfTool(Args& args) {
 
 std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+MonitorsMode ParseMonitors(const std::string& value) {
+  const std::optional<MonitorsMode> mode = MonitorsFromName(value);
+  if (!mode) throw cli::UsageError("--monitors takes each, same or primary");
+  return *mode;
+}
+
+bool ParseOnOff(const std::string& option, const std::string& value) {
+  if (value != "on" && value != "off") throw cli::UsageError(option + " takes on or off");
+  return value == "on";
 }
 
 bool HelpRequested(const Args& args, const char* text) {

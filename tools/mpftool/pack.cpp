@@ -31,6 +31,11 @@ constexpr const char* kHelp =
     "                        '0' disables an effect (default 126 times '1')\n"
     "  --first-sound-only    always play the first sound track\n"
     "  --no-sound-continue   stop the music after one track\n"
+    "  --monitors each|same|primary   every monitor shows slides of its own, every\n"
+    "                        monitor the same slide, or the primary alone with the\n"
+    "                        others black (default each)\n"
+    "  --continue on|off     each show goes on where the last one stopped\n"
+    "                        (default on)\n"
     "  --fit WxH             scale pictures larger than W x H down to fit, keeping\n"
     "                        their proportions (the show does not scale slides:\n"
     "                        use the screen's size, for example 1920x1080);\n"
@@ -49,6 +54,7 @@ using authoring::SlideOptions;
 
 struct Options {
   PackageHeader header;
+  PackageOptions options = kNewPackageOptions;
   std::vector<std::string> inputs;
   std::string out;
   SlideOptions slides;
@@ -99,6 +105,10 @@ Options Parse(const Args& args) {
       h.SetFirstSoundOnly(1);
     } else if (a == "--no-sound-continue") {
       h.SetSoundContinue(0);
+    } else if (a == "--monitors") {
+      o.options.monitors = ParseMonitors(cli::OptionValue(args, i));
+    } else if (a == "--continue") {
+      o.options.continueShow = ParseOnOff(a, cli::OptionValue(args, i));
     } else if (a == "--fit") {
       o.slides.fit = ParseBox(cli::OptionValue(args, i));
       o.slides.upright = true;
@@ -216,6 +226,7 @@ int Pack(const Args& args) {
   Options o = Parse(args);
   authoring::PackRequest request;
   request.header = o.header;
+  request.options = o.options;
   request.inputs = o.inputs;
   request.slides = o.slides;
   request.out = o.out;

@@ -1,11 +1,12 @@
 // mpftool set: changes the settings a user can change, as the settings dialog's
-// apply does: the header is rewritten in place and only the order, interval and
-// sound bytes can differ afterwards.
+// apply does: the header is rewritten in place and only the order, interval,
+// sound and option bytes can differ afterwards.
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "engine/package/package_io.h"
+#include "engine/package/package_options.h"
 #include "engine/package/std_file_access.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
@@ -15,8 +16,11 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: mpftool set PKG [--interval N] [--order sequential|random] [--sound on|off]\n"
+    "                       [--monitors each|same|primary] [--continue on|off]\n"
     "Changes the settings of the package PKG in its header, in place; every other\n"
-    "byte of the file stays as it is.\n";
+    "byte of the file stays as it is.  --monitors and --continue store the engine's\n"
+    "options (a package without them keeps its other reserved bytes until one of\n"
+    "them is set; the one not given then keeps its present value).\n";
 
 }  // namespace
 
@@ -25,6 +29,8 @@ int Set(const Args& args) {
   std::string path;
   std::optional<uint16_t> interval, randomOrder;
   std::optional<uint8_t> soundOff;
+  std::optional<MonitorsMode> monitors;
+  std::optional<bool> continueShow;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--interval") {
@@ -34,9 +40,11 @@ int Set(const Args& args) {
       if (v != "sequential" && v != "random") throw cli::UsageError("--order takes sequential or random");
       randomOrder = v == "random" ? 1 : 0;
     } else if (a == "--sound") {
-      const std::string v = cli::OptionValue(args, i);
-      if (v != "on" && v != "off") throw cli::UsageError("--sound takes on or off");
-      soundOff = v == "off" ? 1 : 0;
+      soundOff = ParseOnOff(a, cli::OptionValue(args, i)) ? 0 : 1;
+    } else if (a == "--monitors") {
+      monitors = ParseMonitors(cli::OptionValue(args, i));
+    } else if (a == "--continue") {
+      continueShow = ParseOnOff(a, cli::OptionValue(args, i));
     } else if (a.size() > 1 && a[0] == '-') {
       throw cli::UsageError("set: unknown option " + a);
     } else if (path.empty()) {
@@ -46,7 +54,9 @@ int Set(const Args& args) {
     }
   }
   if (path.empty()) throw cli::UsageError("set needs a package");
-  if (!interval && !randomOrder && !soundOff) throw cli::UsageError("set needs --interval, --order or --sound");
+  if (!interval && !randomOrder && !soundOff && !monitors && !continueShow) {
+    throw cli::UsageError("set needs --interval, --order, --sound, --monitors or --continue");
+  }
 
   StdFileAccess files;
   PackageHeader header;
@@ -62,9 +72,24 @@ int Set(const Args& args) {
   if (interval) header.SetInterval(*interval);
   if (randomOrder) header.SetRandomOrder(*randomOrder);
   if (soundOff) header.SetSoundOff(*soundOff);
+  if (monitors || continueShow) {
+    PackageOptions options = ReadPackageOptions(header);
+    if (monitors) options.monitors = *monitors;
+    if (continueShow) options.continueShow = *continueShow;
+    if (!WritePackageOptions(header, options)) {
+      throw cli::ToolError(path + ": its options are of version " + std::to_string(OptionsVersionOf(header)) +
+                           ", which this mpftool does not know; nothing was changed");
+    }
+  }
   SavePackageHeader(files, path, header);
-  std::printf("%s: Interval %u, RandomOrder %u, SoundOff %u\n", path.c_str(), header.Interval(), header.RandomOrder(),
+  const PackageOptions options = ReadPackageOptions(header);
+  std::printf("%s: Interval %u, RandomOrder %u, SoundOff %u", path.c_str(), header.Interval(), header.RandomOrder(),
               header.SoundOff());
+  if (ReadOptionsMark(header) == OptionsMark::Valid) {
+    std::printf(", Monitors %s, Continue %s", std::string(MonitorsName(options.monitors)).c_str(),
+                options.continueShow ? "on" : "off");
+  }
+  std::printf("\n");
   return cli::kExitOk;
 }
 

@@ -68,12 +68,23 @@ void PrintText(const std::string& path, const FrameSummary& s, int64_t givenUs, 
   for (const FrameStats& t : s.effects) row(std::to_string(t.effect).c_str(), EffectName(t.effect), t);
   row("all", "", s.all);
   std::printf("(late: outside the first slide; first: late in a show's first slide)\n");
+  std::printf("\n%7s  %-10s %5s %8s %8s %4s %5s %6s %7s %7s %7s %7s %5s %5s\n", "monitor", "size", "shows", "passes",
+              "complete", "cut", "lost", "failed", "frames", "p50 ms", "p99 ms", "max ms", "late", "first");
+  for (const MonitorSummary& m : s.monitors) {
+    const std::string size = std::to_string(m.width) + "x" + std::to_string(m.height);
+    std::printf("%7" PRId32 "  %-10s %5" PRId64 " %8" PRId64 " %8" PRId64 " %4" PRId64 " %5" PRId64 " %6" PRId64
+                " %7" PRId64 " %7.2f %7.2f %7.2f %5" PRId64 " %5" PRId64 "\n",
+                m.monitor, size.c_str(), m.shows, m.passesBegun, m.passesComplete, m.passesCut, m.passesLost,
+                m.passesFailed, m.frames.frames, Ms(m.frames.p50Us), Ms(m.frames.p99Us), Ms(m.frames.maxUs),
+                m.frames.late, m.frames.lateFirstPass);
+  }
+  std::printf("(monitor 0 is the primary)\n");
   if (!s.lateFrames.empty()) {
     std::printf("\nlate frames (the first %zu):\n", s.lateFrames.size());
     for (const LateFrame& f : s.lateFrames) {
-      std::printf("  show %" PRId32 " pass %" PRId64 " effect %" PRId32 " frame %" PRId32 ": %.2f ms (pause %" PRId32
-                  " ms)%s\n",
-                  f.show, f.pass, f.effect, f.frame, Ms(f.intervalUs), f.pauseMs,
+      std::printf("  monitor %" PRId32 " show %" PRId32 " pass %" PRId64 " effect %" PRId32 " frame %" PRId32
+                  ": %.2f ms (pause %" PRId32 " ms)%s\n",
+                  f.monitor, f.show, f.pass, f.effect, f.frame, Ms(f.intervalUs), f.pauseMs,
                   f.firstPass ? ", first slide" : "");
     }
   }
@@ -110,12 +121,23 @@ void PrintJson(const std::string& path, const FrameSummary& s, int64_t givenUs, 
   }
   std::printf("\n  ],\n  \"all\": {");
   PrintStatsJson(s.all);
-  std::printf("},\n  \"late_frames\": [");
+  std::printf("},\n  \"monitors\": [");
+  for (size_t i = 0; i < s.monitors.size(); ++i) {
+    const MonitorSummary& m = s.monitors[i];
+    std::printf("%s\n    {\"monitor\": %" PRId32 ", \"size\": \"%" PRId32 "x%" PRId32 "\", \"shows\": %" PRId64
+                ", \"passes\": {\"begun\": %" PRId64 ", \"complete\": %" PRId64 ", \"cut\": %" PRId64
+                ", \"failed\": %" PRId64 ", \"lost\": %" PRId64 "}, \"frames_read\": %" PRId64 ", \"intervals\": {",
+                i ? "," : "", m.monitor, m.width, m.height, m.shows, m.passesBegun, m.passesComplete, m.passesCut,
+                m.passesFailed, m.passesLost, m.framesRead);
+    PrintStatsJson(m.frames);
+    std::printf("}}");
+  }
+  std::printf("%s],\n  \"late_frames\": [", s.monitors.empty() ? "" : "\n  ");
   for (size_t i = 0; i < s.lateFrames.size(); ++i) {
     const LateFrame& f = s.lateFrames[i];
-    std::printf("%s\n    {\"show\": %" PRId32 ", \"pass\": %" PRId64 ", \"effect\": %" PRId32 ", \"frame\": %" PRId32
+    std::printf("%s\n    {\"monitor\": %" PRId32 ", \"show\": %" PRId32 ", \"pass\": %" PRId64 ", \"effect\": %" PRId32 ", \"frame\": %" PRId32
                 ", \"interval_ms\": %.3f, \"pause_ms\": %" PRId32 ", \"first_slide\": %s}",
-                i ? "," : "", f.show, f.pass, f.effect, f.frame, Ms(f.intervalUs), f.pauseMs,
+                i ? "," : "", f.monitor, f.show, f.pass, f.effect, f.frame, Ms(f.intervalUs), f.pauseMs,
                 f.firstPass ? "true" : "false");
   }
   std::printf("%s]\n}\n", s.lateFrames.empty() ? "" : "\n  ");

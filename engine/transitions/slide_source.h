@@ -1,0 +1,22 @@
+// Where a slide thread takes its slides from when it is not alone: the monitors of
+// one show draw from one source, so that they start on different slides and, in
+// random order, share one no-repeat cycle; and a show that continues where the
+// last one stopped hears of every slide that has been shown whole.
+//
+// Called on the slide threads, several at once: an implementation guards itself.
+#pragma once
+
+#include <cstdint>
+
+namespace pavonix {
+
+class SlideSource {
+ public:
+  virtual ~SlideSource() = default;
+  // The slide for monitor's next pass.  Raises when there is no slide to show.
+  virtual int32_t NextPicture(int32_t monitor) = 0;
+  // The transition of slide on monitor has ended: the slide is on the screen whole.
+  virtual void SlideShown(int32_t monitor, int32_t slide) = 0;
+};
+
+}  // namespace pavonix
