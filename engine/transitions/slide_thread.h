@@ -30,6 +30,15 @@
 
 namespace pavonix {
 
+// Where a show stands in its slides: the slide chosen last (on the screen, or on
+// its way there), and what is left of the slide and effect cycles.  A show that
+// has to start over on a canvas of another size takes it from the one before.
+struct SlidePlace {
+  int32_t lastPicture = -1;
+  std::vector<int32_t> picturesLeft;
+  std::vector<int32_t> effectsLeft;
+};
+
 // Everything the thread takes from the outside world.
 struct SlideThreadEnvironment {
   // The window's canvas.  Without one the thread ends at once.
@@ -60,6 +69,10 @@ struct SlideThreadEnvironment {
   // The frame log to write.  Absent: the file PAVONIX_FRAME_LOG names, if any
   // (FrameLog::FromEnvironment), opened on the slide thread.
   FrameLog* frameLog = nullptr;
+  // Where to take the show up (copied at construction).  Its first pass then draws
+  // the slide lastPicture at once, whole, without a transition, and pauses; the
+  // passes after it choose from the cycles left.  Absent: the show starts afresh.
+  const SlidePlace* resumeAt = nullptr;
 };
 
 // Windows build only: gives the calling thread time-critical priority on Windows
@@ -84,6 +97,8 @@ class TPreviewScreensaverBasics {
   // slides.
   void Terminate();
   bool Terminated() const { return stop_.Requested(); }
+  // Where the show stands; read it only once the thread has ended.
+  SlidePlace Place() const { return {FLastPicture, FPictureList, FEffectList}; }
 
   // The whole life of the thread: priority, passes until a stop, FinishShow.
   // SlideThread calls it on the thread it owns; nothing escapes it.
@@ -110,6 +125,8 @@ class TPreviewScreensaverBasics {
 
   TRect TargetRect();
   int32_t FitToRect() const { return environment_.fitToRect ? environment_.fitToRect() : 0; }
+  // True once, for the first pass of a show taken up from a SlidePlace with a slide.
+  bool TakeResume();
   // The frame log, or null when none is written (the usual case: every use of it
   // is a test of this pointer).
   FrameLog* Log() const { return frameLog_; }
@@ -167,6 +184,7 @@ class TPreviewScreensaverBasics {
   int64_t passStartMs_ = 0;
   int32_t slideFailuresInRow_ = 0;
   int64_t failingSinceMs_ = 0;
+  bool resumePending_ = false;
   Bitmap composedStorage_;
   Bitmap pictureStorage_;
 };
@@ -178,6 +196,10 @@ class TPreviewScreensaverThread : public TPreviewScreensaverBasics {
 
  protected:
   void DrawSlide() override;
+
+ private:
+  // The first pass of a show taken up again: the slide it had chosen, whole.
+  void RedrawResumedSlide();
 };
 
 // Runs one show object on a thread of its own: the thread starts when the holder
@@ -197,6 +219,9 @@ class SlideThread final {
   void IncludeRect(const TRect& r) { show_->IncludeRect(r); }
   // Asks the thread to stop and returns at once.
   void Terminate() { show_->Terminate(); }
+  // Asks the thread to stop and waits for it to end; the show object stays, to be
+  // read (its Place).
+  void Join();
   TPreviewScreensaverBasics& Show() { return *show_; }
 
  private:
