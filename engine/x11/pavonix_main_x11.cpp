@@ -48,8 +48,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#ifndef PAVONIX_SYSTEM_SAMPLE
-#define PAVONIX_SYSTEM_SAMPLE "/usr/share/pavonix/sample.mpf"
+#ifndef PAVONIX_SAMPLE_FROM_MODULE
+#define PAVONIX_SAMPLE_FROM_MODULE "../../share/pavonix/sample.mpf"
 #endif
 
 namespace pavonix::x11 {
@@ -61,6 +61,14 @@ namespace {
 constexpr int32_t kEndBoundMs = 60;
 
 const char* GetEnvironment(const char* name) { return std::getenv(name); }
+
+// The installed sample package, found from where this program lies.
+std::string SystemSample() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string beside = error ? std::string() : InstalledSamplePath(self.string(), PAVONIX_SAMPLE_FROM_MODULE);
+  return beside.empty() ? "/usr/share/pavonix/sample.mpf" : beside;
+}
 
 // The screen's monitors from RandR, in root coordinates; empty when it names none.
 std::vector<TRect> Monitors(Display* display, Window root) {
@@ -325,7 +333,7 @@ int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFo
   // The package first: a bad one is reported before anything shows.
   std::string packagePath = options.package;
   if (packagePath.empty()) {
-    const auto candidates = DefaultPackagePaths(GetEnvironment, PAVONIX_SYSTEM_SAMPLE);
+    const auto candidates = DefaultPackagePaths(GetEnvironment, SystemSample());
     for (const std::string& candidate : candidates) {
       if (SystemFileAccess().Exists(candidate)) {
         packagePath = candidate;
