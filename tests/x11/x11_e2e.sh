@@ -281,7 +281,11 @@ grab_matches() {
   while :; do
     opaque=$("$xwindow" --grab "$1" grab.ppm 2>/dev/null)
     n=$(compare -metric AE ${4:+-fuzz $4} grab.ppm "$2" null: 2>&1 | sed 's/[^0-9].*//')
-    if [ "$n" = 0 ] && [ "$opaque" = 0 ]; then ok "$3"; return 0; fi
+    if [ "$n" = 0 ] && [ "$opaque" = 0 ]; then
+      convert grab.ppm "grab-$(echo "$3" | cut -d: -f1 | tr -c 'a-z0-9' _).png"
+      ok "$3"
+      return 0
+    fi
     if [ "$(now_ms)" -gt "$deadline" ]; then
       convert grab.ppm "fail-$(echo "$3" | tr -c 'a-z0-9' _).png"
       bad "$3: $n pixels differ from $2, $opaque pixels not opaque"
