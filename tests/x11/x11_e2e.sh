@@ -282,7 +282,7 @@ grab_matches() {
     opaque=$("$xwindow" --grab "$1" grab.ppm 2>/dev/null)
     n=$(compare -metric AE ${4:+-fuzz $4} grab.ppm "$2" null: 2>&1 | sed 's/[^0-9].*//')
     if [ "$n" = 0 ] && [ "$opaque" = 0 ]; then
-      convert grab.ppm "grab-$(echo "$3" | cut -d: -f1 | tr -c 'a-z0-9' _).png"
+      convert grab.ppm "grab-$(echo "$3" | cut -d: -f1 | tr 'A-Z ' 'a-z-' | tr -c 'a-z0-9-' _).png"
       ok "$3"
       return 0
     fi
