@@ -6,7 +6,8 @@
 #   /usr/share/man/man6/pavonix.6.gz, man1/mpftool.1.gz, man1/pavonix-render.1.gz
 #   /usr/share/pavonix/sample.mpf         when PAVONIX_SAMPLE_PACKAGE names one
 #   /usr/share/doc/pavonix/copyright, changelog.gz
-# scripts/dist configures with CMAKE_INSTALL_PREFIX=/usr and the sample, and runs cpack.
+# cpack -G DEB packs under /usr from any build tree; scripts/dist configures with
+# the sample and runs cpack.
 set(PAVONIX_SAMPLE_PACKAGE "" CACHE FILEPATH "The sample package installed as share/pavonix/sample.mpf")
 
 set(data ${PROJECT_SOURCE_DIR}/engine/x11/data)
@@ -41,7 +42,9 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pavonix)
 set(CPACK_PACKAGE_VERSION ${PAVONIX_VERSION_TEXT})
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# A Debian package installs under /usr whatever prefix the build tree has for make
+# install (by default /usr/local, which belongs to the local administrator).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Pavonix developers <pavonix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "slideshow packages as an XScreenSaver module and viewer")
 # The long description; CPack indents it under the summary and marks the empty line.

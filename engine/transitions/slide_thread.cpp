@@ -50,6 +50,18 @@ TPreviewScreensaverBasics::TPreviewScreensaverBasics(const SlideThreadEnvironmen
     mirror.target = target;
     mirror.previous.SetSize(target.canvas->Pixels().Width(), target.canvas->Pixels().Height());
   }
+  if (environment.resumeAt != nullptr) {
+    FLastPicture = environment.resumeAt->lastPicture;
+    FPictureList = environment.resumeAt->picturesLeft;
+    FEffectList = environment.resumeAt->effectsLeft;
+    resumePending_ = FLastPicture >= 0 && FLastPicture < FImageCount;
+  }
+}
+
+bool TPreviewScreensaverBasics::TakeResume() {
+  const bool pending = resumePending_;
+  resumePending_ = false;
+  return pending;
 }
 
 void TPreviewScreensaverBasics::Terminate() { stop_.Request(); }
@@ -229,6 +241,10 @@ TPreviewScreensaverThread::TPreviewScreensaverThread(const SlideThreadEnvironmen
     : TPreviewScreensaverBasics(environment) {}
 
 void TPreviewScreensaverThread::DrawSlide() {
+  if (TakeResume()) {
+    RedrawResumedSlide();
+    return;
+  }
   AcquirePassBitmaps();
 
   const int32_t picture = NextPicture();
@@ -328,6 +344,28 @@ void TPreviewScreensaverThread::DrawSlide() {
   PauseAfterPass(false);
 }
 
+void TPreviewScreensaverThread::RedrawResumedSlide() {
+  AcquirePassBitmaps();
+  LoadPicture(FLastPicture);
+  const TRect place = PlacePicture(TargetRect(), FPicture->Width(), FPicture->Height(), FitToRect() == 1);
+  ComposeSlide(*FComposed, FWidth, FHeight, *FPicture, place);
+  if (FPicture->Capacity() > kKeptPictureFrames * FComposed->ByteSize()) FPicture->Release();
+  TRect painted;
+  {
+    std::lock_guard<std::mutex> hold(FCanvas->Lock());
+    Bitmap& pixels = FCanvas->Pixels();
+    painted = IntersectRect(pixels.Bounds(), FComposed->Bounds());
+    for (int32_t y = painted.Top; y < painted.Bottom; ++y) {
+      std::copy_n(FComposed->Row(y), 3 * static_cast<size_t>(painted.Width()), pixels.Row(y));
+    }
+  }
+  FFirstPass = false;
+  Present(painted);
+  FPrevious.Assign(*FComposed);
+  ReleasePassBitmaps();
+  PauseAfterPass(false);
+}
+
 // ---------------------------------------------------------------------------------
 // SlideThread
 
@@ -339,7 +377,9 @@ SlideThread::SlideThread(std::unique_ptr<TPreviewScreensaverBasics> show) : show
   });
 }
 
-SlideThread::~SlideThread() {
+SlideThread::~SlideThread() { Join(); }
+
+void SlideThread::Join() {
   show_->Terminate();
   if (thread_.joinable()) thread_.join();
 }

@@ -44,6 +44,15 @@ struct MirrorTarget {
   int32_t monitor = 0;
 };
 
+// Where a show stands in its slides: the slide chosen last (on the screen, or on
+// its way there), and what is left of the slide and effect cycles.  A show that
+// has to start over on a canvas of another size takes it from the one before.
+struct SlidePlace {
+  int32_t lastPicture = -1;
+  std::vector<int32_t> picturesLeft;
+  std::vector<int32_t> effectsLeft;
+};
+
 // Everything the thread takes from the outside world.
 struct SlideThreadEnvironment {
   // The window's canvas.  Without one the thread ends at once.
@@ -87,6 +96,10 @@ struct SlideThreadEnvironment {
   int32_t firstPauseMs = -1;
   // Further monitors that show the same slides in step (MirrorTarget).
   std::vector<MirrorTarget> mirrors;
+  // Where to take the show up (copied at construction).  Its first pass then draws
+  // the slide lastPicture at once, whole, without a transition, and pauses; the
+  // passes after it choose from the cycles left.  Absent: the show starts afresh.
+  const SlidePlace* resumeAt = nullptr;
 };
 
 // Windows build only: gives the calling thread time-critical priority on Windows
@@ -111,6 +124,8 @@ class TPreviewScreensaverBasics {
   // slides.
   void Terminate();
   bool Terminated() const { return stop_.Requested(); }
+  // Where the show stands; read it only once the thread has ended.
+  SlidePlace Place() const { return {FLastPicture, FPictureList, FEffectList}; }
 
   // The whole life of the thread: priority, passes until a stop, FinishShow.
   // SlideThread calls it on the thread it owns; nothing escapes it.
@@ -140,6 +155,8 @@ class TPreviewScreensaverBasics {
 
   TRect TargetRect();
   int32_t FitToRect() const { return environment_.fitToRect ? environment_.fitToRect() : 0; }
+  // True once, for the first pass of a show taken up from a SlidePlace with a slide.
+  bool TakeResume();
   // The frame log, or null when none is written (the usual case: every use of it
   // is a test of this pointer).
   FrameLog* Log() const { return frameLog_; }
@@ -207,6 +224,7 @@ class TPreviewScreensaverBasics {
   int64_t passStartMs_ = 0;
   int32_t slideFailuresInRow_ = 0;
   int64_t failingSinceMs_ = 0;
+  bool resumePending_ = false;
   Bitmap composedStorage_;
   Bitmap pictureStorage_;
 };
@@ -218,6 +236,10 @@ class TPreviewScreensaverThread : public TPreviewScreensaverBasics {
 
  protected:
   void DrawSlide() override;
+
+ private:
+  // The first pass of a show taken up again: the slide it had chosen, whole.
+  void RedrawResumedSlide();
 };
 
 // Runs one show object on a thread of its own: the thread starts when the holder
@@ -237,6 +259,9 @@ class SlideThread final {
   void IncludeRect(const TRect& r) { show_->IncludeRect(r); }
   // Asks the thread to stop and returns at once.
   void Terminate() { show_->Terminate(); }
+  // Asks the thread to stop and waits for it to end; the show object stays, to be
+  // read (its Place).
+  void Join();
   TPreviewScreensaverBasics& Show() { return *show_; }
 
  private:

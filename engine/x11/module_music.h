@@ -33,7 +33,13 @@ class ModuleMusic final : public ShowMusic {
 
   void PrepareFirstTrack() override { music_.PrepareFirstTrack(); }
   void Start() override { music_.Start(); }
-  void Stop() override { music_.Stop(); }
+  // onStop runs first: the show is ending (the module arms its exit deadline,
+  // as stopping a player may wait for a sound server).
+  void Stop() override {
+    if (onStop_) onStop_();
+    music_.Stop();
+  }
+  void OnStop(std::function<void()> onStop) { onStop_ = std::move(onStop); }
 
   BackgroundMusic& Music() { return music_; }
 
@@ -49,6 +55,7 @@ class ModuleMusic final : public ShowMusic {
   Xoshiro256 random_;
   BackgroundMusic music_;
   int32_t skippedInRow_ = 0;
+  std::function<void()> onStop_;
 };
 
 }  // namespace pavonix::x11

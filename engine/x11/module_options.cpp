@@ -1,5 +1,6 @@
 #include "engine/x11/module_options.h"
 
+#include <filesystem>
 #include <string_view>
 
 namespace pavonix::x11 {
@@ -147,6 +148,12 @@ std::vector<std::string> DefaultPackagePaths(const std::function<const char*(con
   }
   paths.push_back(systemSample);
   return paths;
+}
+
+std::string InstalledSamplePath(const std::string& executable, const std::string& relative) {
+  const std::filesystem::path program(executable);
+  if (!program.is_absolute() || !program.has_parent_path()) return {};
+  return (program.parent_path() / relative).lexically_normal().string();
 }
 
 }  // namespace pavonix::x11

@@ -80,6 +80,13 @@ std::optional<uint64_t> ParseWindowId(const std::string& text);
 std::vector<std::string> DefaultPackagePaths(const std::function<const char*(const char*)>& getenv,
                                              const std::string& systemSample);
 
+// The sample package of an installed program: relative (the path from the
+// program's folder, fixed when it was built) taken from the folder of executable
+// (the program's own path, links resolved), so that the same program finds it
+// under /usr, /usr/local or wherever its package put it.  Empty when executable
+// is not an absolute path.
+std::string InstalledSamplePath(const std::string& executable, const std::string& relative);
+
 extern const char kUsage[];
 
 }  // namespace pavonix::x11

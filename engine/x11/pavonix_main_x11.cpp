@@ -5,21 +5,24 @@
 // the seventh mouse move, the music's start and stop.  This file gives them an X
 // window, a main loop and the signals: XScreenSaver ends its modules with SIGTERM,
 // which goes through a pipe into the loop and ends the show in the ordinary way.
+// Once the show ends, the process is gone within kEndBoundMs whatever its threads
+// do (ExitOwner): the main thread takes everything down in order when it can,
+// else the exit watch ends the process.
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/package/errors.h"
@@ -28,6 +31,7 @@
 #include "engine/show/full_screen.h"
 #include "engine/show/password.h"
 #include "engine/version.h"
+#include "engine/x11/exit_owner.h"
 #include "engine/x11/main_loop.h"
 #include "engine/x11/module_music.h"
 #include "engine/x11/module_options.h"
@@ -44,18 +48,27 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#ifndef PAVONIX_SYSTEM_SAMPLE
-#define PAVONIX_SYSTEM_SAMPLE "/usr/share/pavonix/sample.mpf"
+#ifndef PAVONIX_SAMPLE_FROM_MODULE
+#define PAVONIX_SAMPLE_FROM_MODULE "../../share/pavonix/sample.mpf"
 #endif
 
 namespace pavonix::x11 {
 namespace {
 
-// After SIGTERM the process ends within this, however far the slide thread is
-// from its next look at the stop request.
-constexpr int kSignalExitMs = 60;
+// Once the show ends (SIGTERM, the window gone, the input that ends it), the
+// process is gone within this, however far the slide thread is from its next look
+// at the stop request and whatever a music player waits for.
+constexpr int32_t kEndBoundMs = 60;
 
 const char* GetEnvironment(const char* name) { return std::getenv(name); }
+
+// The installed sample package, found from where this program lies.
+std::string SystemSample() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string beside = error ? std::string() : InstalledSamplePath(self.string(), PAVONIX_SAMPLE_FROM_MODULE);
+  return beside.empty() ? "/usr/share/pavonix/sample.mpf" : beside;
+}
 
 // The screen's monitors from RandR, in root coordinates; empty when it names none.
 std::vector<TRect> Monitors(Display* display, Window root) {
@@ -103,12 +116,13 @@ struct WindowPlace {
   bool ok = false;
 };
 
+// Where window lies on the screen; not ok once the window has gone.
 WindowPlace PlaceOf(Display* display, Window window) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return {};
   int x = 0, y = 0;
   Window child = 0;
-  XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
+  if (!XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child)) return {};
   return {TRect{x, y, x + attributes.width, y + attributes.height}, true};
 }
 
@@ -122,21 +136,26 @@ class NoPasswords final : public PasswordSystem {
   bool ChangeScreenSavePassword(int32_t) override { return false; }
 };
 
-// A folder for the music's sound files that only this process uses, removed at
-// the end: in $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
+// A folder for the music's sound files that only this process uses: in
+// $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.  Whoever owns the process's end
+// removes it (ExitOwner's last task), once.
 class SoundFolder {
  public:
-  SoundFolder() {
+  // Makes the folder; false when it cannot be made.
+  bool Create() {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
     if (base == nullptr || base[0] != '/') base = std::getenv("TMPDIR");
     if (base == nullptr || base[0] != '/') base = "/tmp";
     std::string pattern = std::string(base) + "/pavonix-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    path_ = pattern + "/";
+    return true;
   }
-  ~SoundFolder() {
+  void Remove() {
     if (path_.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    path_.clear();
   }
   const std::string& Path() const { return path_; }
 
@@ -144,22 +163,57 @@ class SoundFolder {
   std::string path_;
 };
 
+// The process's one ExitOwner, for the X connection's fatal error handler.
+std::atomic<ExitOwner*> gExitOwner{nullptr};
+
+void EndOnLostConnection(int code) {
+  if (ExitOwner* owner = gExitOwner.load(); owner != nullptr) owner->EndNow(code);
+  // The end is already under way on another thread: Xlib must not go on.
+  for (;;) pause();
+}
+
 class X11Host final : public ShowHost {
  public:
-  X11Host(Display* display, Window window, bool ownWindow, ShowSession& session, MainLoop& loop, SignalPipe& signals)
-      : display_(display), window_(window), ownWindow_(ownWindow), session_(session), loop_(loop), signals_(signals) {}
+  X11Host(Display* display, Window window, bool ownWindow, ShowSession& session, MainLoop& loop, SignalPipe& signals,
+          std::function<void()> ending)
+      : display_(display),
+        window_(window),
+        ownWindow_(ownWindow),
+        session_(session),
+        loop_(loop),
+        signals_(signals),
+        ending_(std::move(ending)) {}
   ~X11Host() override {
     if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
   }
 
-  bool Fits() const {
-    if (ownWindow_) return false;
+  // Whether the slides are fitted into the window (a window smaller than its
+  // monitor); nothing when the window has gone.
+  std::optional<bool> Fits() const {
     const WindowPlace place = PlaceOf(display_, window_);
+    if (!place.ok) return std::nullopt;
+    if (ownWindow_) return false;
     const Window root = DefaultRootWindow(display_);
-    XWindowAttributes rootAttributes{};
-    XGetWindowAttributes(display_, root, &rootAttributes);
-    return FitsSlides(place.rect, Monitors(display_, root), TRect{0, 0, rootAttributes.width, rootAttributes.height});
+    const int screen = DefaultScreen(display_);
+    return FitsSlides(place.rect, Monitors(display_, root),
+                      TRect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
   }
+
+  // The window's new size: the show moves to it, or ends when the window has gone.
+  void Resize(int32_t width, int32_t height) {
+    const std::optional<bool> fit = Fits();
+    if (!fit || !session_.Resize(width, height, *fit)) WindowHasGone();
+  }
+
+  // The host destroyed the window: the show ends as when it is told to.
+  void WindowHasGone() {
+    if (gone_) return;
+    gone_ = true;
+    loop_.Post([this] {
+      if (endShow_) endShow_();
+    });
+  }
+  void OnEndShow(std::function<void()> endShow) { endShow_ = std::move(endShow); }
 
   bool OpenPackage() override { return true; }
   void CoverScreen() override {}
@@ -189,11 +243,17 @@ class X11Host final : public ShowHost {
   uint8_t OSVersionClass() override { return 5; }
   std::unique_ptr<ShowThread> StartSlideThread() override {
     XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, window_, &attributes);
-    session_.Start(attributes.width, attributes.height, Fits());
+    const std::optional<bool> fit = Fits();
+    if (!fit || !XGetWindowAttributes(display_, window_, &attributes) ||
+        !session_.Start(attributes.width, attributes.height, *fit)) {
+      WindowHasGone();
+    }
     return std::make_unique<SessionThread>(session_);
   }
-  void CloseWindow() override { loop_.Quit(0); }
+  void CloseWindow() override {
+    ending_();
+    loop_.Quit(0);
+  }
 
  private:
   Display* display_;
@@ -202,8 +262,28 @@ class X11Host final : public ShowHost {
   ShowSession& session_;
   MainLoop& loop_;
   SignalPipe& signals_;
+  std::function<void()> ending_;
+  std::function<void()> endShow_;
+  bool gone_ = false;
   Cursor blankCursor_ = 0;
 };
+
+// The visual for a window of our own: the screen's default where it shows colours
+// as they are (TrueColor), else a TrueColor visual of the best depth the screen
+// has; null to keep the default (a server without any: its colormap is read).
+Visual* OwnWindowVisual(Display* display, int screen, int& depth) {
+  Visual* standard = DefaultVisual(display, screen);
+  depth = DefaultDepth(display, screen);
+  if (standard->c_class == TrueColor) return nullptr;
+  for (const int candidate : {depth, 24, 30, 32, 16}) {
+    XVisualInfo info{};
+    if (XMatchVisualInfo(display, screen, candidate, TrueColor, &info)) {
+      depth = candidate;
+      return info.visual;
+    }
+  }
+  return nullptr;
+}
 
 // A window of our own over the whole monitor under the pointer.  It bypasses
 // the window manager, as screen lockers' windows do, and takes the keyboard.
@@ -222,10 +302,20 @@ Window MakeOwnWindow(Display* display) {
   attributes.override_redirect = True;
   attributes.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
                           StructureNotifyMask;
+  unsigned long valueMask = CWBackPixel | CWOverrideRedirect | CWEventMask;
+  int depth = 0;
+  Visual* visual = OwnWindowVisual(display, screen, depth);
+  if (visual != nullptr) {
+    // Another visual than the root's needs a colormap and a border of its own.
+    attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    valueMask |= CWColormap | CWBorderPixel;
+  }
   const Window window = XCreateWindow(
       display, root, monitor.Left, monitor.Top, static_cast<unsigned>(monitor.Width()),
-      static_cast<unsigned>(monitor.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
-      CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+      static_cast<unsigned>(monitor.Height()), 0, visual != nullptr ? depth : CopyFromParent, InputOutput,
+      visual != nullptr ? visual : CopyFromParent, valueMask, &attributes);
   XStoreName(display, window, "pavonix");
   XClassHint hint{const_cast<char*>("pavonix"), const_cast<char*>("Pavonix")};
   XSetClassHint(display, window, &hint);
@@ -239,11 +329,11 @@ Window MakeOwnWindow(Display* display) {
   return window;
 }
 
-int Run(const ModuleOptions& options) {
+int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFolder) {
   // The package first: a bad one is reported before anything shows.
   std::string packagePath = options.package;
   if (packagePath.empty()) {
-    const auto candidates = DefaultPackagePaths(GetEnvironment, PAVONIX_SYSTEM_SAMPLE);
+    const auto candidates = DefaultPackagePaths(GetEnvironment, SystemSample());
     for (const std::string& candidate : candidates) {
       if (SystemFileAccess().Exists(candidate)) {
         packagePath = candidate;
@@ -276,6 +366,7 @@ int Run(const ModuleOptions& options) {
 
   SignalPipe signals({SIGTERM, SIGINT, SIGHUP});
   InstallXErrorHandlers();
+  SetConnectionLostEnd(EndOnLostConnection);
   // Closed last, after everything that uses the connection (the host's cursor).
   const std::unique_ptr<Display, int (*)(Display*)> connection(
       XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str()), XCloseDisplay);
@@ -295,15 +386,16 @@ int Run(const ModuleOptions& options) {
   } else {
     window = MakeOwnWindow(display);
   }
+  if (!ownWindow) {
+    // Someone else's window: our mask beside theirs, only to learn of its size,
+    // its exposure and its end.  Asked for before the window is looked at, so that
+    // a window that goes from now on sends its DestroyNotify.
+    XSelectInput(display, window, StructureNotifyMask | ExposureMask);
+  }
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) {
     std::fprintf(stderr, "pavonix: window 0x%lx does not exist\n", static_cast<unsigned long>(window));
     return 1;
-  }
-  if (!ownWindow) {
-    // Someone else's window: our mask beside theirs, only to learn of its size,
-    // its exposure and its end.
-    XSelectInput(display, window, StructureNotifyMask | ExposureMask);
   }
 
   const WindowPlace place = PlaceOf(display, window);
@@ -325,24 +417,24 @@ int Run(const ModuleOptions& options) {
   };
   ShowSession session(std::move(setup));
 
-  std::optional<SoundFolder> soundFolder;
+  // The show is ending: from now on the process is gone within the bound.
+  const auto ending = [&exitOwner] { exitOwner.Arm(kEndBoundMs); };
   PulseOutput pulse;
   std::unique_ptr<ModuleMusic> music;
-  if (options.MusicAllowed() && comm.Header().SoundCount() > 0) {
-    soundFolder.emplace();
-    if (!soundFolder->Path().empty()) {
-      comm.SetSoundFolder(soundFolder->Path());
-      music = std::make_unique<ModuleMusic>(
-          comm.Header(), [&comm](int32_t index) { return comm.ExtractSoundTrack(index); }, pulse,
-          [&loop](std::function<void()> task) { loop.Post(std::move(task)); });
-    }
+  if (options.MusicAllowed() && comm.Header().SoundCount() > 0 && soundFolder.Create()) {
+    comm.SetSoundFolder(soundFolder.Path());
+    music = std::make_unique<ModuleMusic>(
+        comm.Header(), [&comm](int32_t index) { return comm.ExtractSoundTrack(index); }, pulse,
+        [&loop](std::function<void()> task) { loop.Post(std::move(task)); });
+    music->OnStop(ending);
   }
 
-  X11Host host(display, window, ownWindow, session, loop, signals);
+  X11Host host(display, window, ownWindow, session, loop, signals, ending);
   NoPasswords passwords;
   int exitCode = 0;
   {
     TfrmFullScreen form(host, passwords, comm.Header(), music.get());
+    host.OnEndShow([&form] { form.EndShow(); });
     try {
       form.FormCreate();
       form.FormShow();
@@ -351,12 +443,15 @@ int Run(const ModuleOptions& options) {
       return 1;
     }
 
-    bool signalled = false;
     loop.WatchFd(signals.Fd(), [&] {
       if (signals.Take() == 0) return;
-      signalled = true;
+      ending();
       form.EndShow();
     });
+    // The size the window had at the last ConfigureNotify, applied once the
+    // events that have come in are handled: a storm of them moves the show once.
+    std::optional<std::pair<int32_t, int32_t>> newSize;
+    bool destroyed = false;
     const auto handleEvents = [&] {
       while (XPending(display) > 0 && !loop.Quitting()) {
         XEvent event{};
@@ -369,14 +464,11 @@ int Run(const ModuleOptions& options) {
             }
             break;
           case ConfigureNotify:
-            if (event.xconfigure.window == window &&
-                (event.xconfigure.width != session.Width() || event.xconfigure.height != session.Height())) {
-              session.Resize(event.xconfigure.width, event.xconfigure.height, host.Fits());
-            }
+            if (event.xconfigure.window == window) newSize.emplace(event.xconfigure.width, event.xconfigure.height);
             break;
           case DestroyNotify:
             // The host's window has gone (a preview pane closed): nothing left to draw on.
-            if (event.xdestroywindow.window == window) form.EndShow();
+            if (event.xdestroywindow.window == window) destroyed = true;
             break;
           case KeyPress:
             if (ownWindow) form.KeyDown();
@@ -394,6 +486,16 @@ int Run(const ModuleOptions& options) {
             break;
         }
       }
+      if (destroyed) {
+        destroyed = false;
+        newSize.reset();
+        ending();
+        form.EndShow();
+      } else if (newSize && !loop.Quitting()) {
+        const auto [width, height] = *newSize;
+        newSize.reset();
+        if (width != session.Width() || height != session.Height()) host.Resize(width, height);
+      }
       XFlush(display);
     };
     loop.WatchFd(ConnectionNumber(display), handleEvents);
@@ -406,24 +508,9 @@ int Run(const ModuleOptions& options) {
       });
     }
     exitCode = loop.Run();
+    ending();
     // The form's end waits for the slide thread before the session goes.
     form.EndShow();
-    if (signalled) {
-      // XScreenSaver expects its module gone at once.  The slide thread leaves a
-      // decode as soon as it is told, but scaling a very large slide or drawing
-      // a frame runs to its end first; this process does not wait longer than
-      // the bound for it.  The shared image is already marked for removal, so
-      // the kernel frees it with the process.
-      std::string leftovers = soundFolder ? soundFolder->Path() : std::string();
-      std::thread([leftovers] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSignalExitMs));
-        if (!leftovers.empty()) {
-          std::error_code ignored;
-          std::filesystem::remove_all(leftovers, ignored);
-        }
-        _exit(0);
-      }).detach();
-    }
   }
   session.Stop();
   if (ownWindow) {
@@ -455,10 +542,21 @@ int main(int argc, char** argv) {
     std::printf("pavonix %s\n", PAVONIX_VERSION);
     return 0;
   }
+  SoundFolder soundFolder;
+  ExitOwner exitOwner([&soundFolder] { soundFolder.Remove(); }, [](int code) { _exit(code); });
+  gExitOwner = &exitOwner;
+  int code = 1;
   try {
-    return Run(options);
+    code = Run(options, exitOwner, soundFolder);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pavonix: %s\n", e.what());
-    return 1;
+    code = 1;
   }
+  // Everything is down: the end is this thread's, unless the exit watch or a
+  // lost connection has begun it already.
+  if (!exitOwner.Finish()) {
+    for (;;) pause();
+  }
+  gExitOwner = nullptr;
+  return code;
 }

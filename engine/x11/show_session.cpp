@@ -6,30 +6,54 @@ ShowSession::ShowSession(SessionSetup setup) : setup_(std::move(setup)) {}
 
 ShowSession::~ShowSession() { Stop(); }
 
-void ShowSession::Start(int32_t width, int32_t height, bool fit) {
-  if (started_ || stopping_) return;
+bool ShowSession::Start(int32_t width, int32_t height, bool fit) {
+  if (started_ || stopping_) return true;
   started_ = true;
   fit_ = fit ? 1 : 0;
-  Launch(width, height);
-}
-
-void ShowSession::Resize(int32_t width, int32_t height, bool fit) {
-  if (!started_ || stopping_) return;
-  fit_ = fit ? 1 : 0;
-  if (width == width_ && height == height_) return;
-  // The thread goes before the canvas and the presenter it uses.
-  thread_.reset();
-  presenter_.reset();
-  canvas_.reset();
-  Launch(width, height);
-}
-
-void ShowSession::Launch(int32_t width, int32_t height) {
   width_ = width > 0 ? width : 0;
   height_ = height > 0 ? height : 0;
   canvas_ = std::make_unique<Canvas>(width_, height_);
-  presenter_ = setup_.makePresenter ? setup_.makePresenter(*canvas_) : nullptr;
+  try {
+    presenter_ = setup_.makePresenter ? setup_.makePresenter(*canvas_) : nullptr;
+  } catch (const WindowGone&) {
+    stopping_ = true;
+    return false;
+  }
+  Launch(nullptr);
+  return true;
+}
 
+bool ShowSession::Resize(int32_t width, int32_t height, bool fit) {
+  if (!started_ || stopping_) return true;
+  fit_ = fit ? 1 : 0;
+  width = width > 0 ? width : 0;
+  height = height > 0 ? height : 0;
+  if (width == width_ && height == height_) return true;
+  // The thread ends before the canvas and the presenter it uses change; where it
+  // stood goes to the next one.
+  SlidePlace place;
+  if (thread_) {
+    thread_->Join();
+    place = thread_->Show().Place();
+    thread_.reset();
+  }
+  auto canvas = std::make_unique<Canvas>(width, height);
+  if (presenter_) {
+    try {
+      presenter_->Retarget(*canvas);
+    } catch (const WindowGone&) {
+      stopping_ = true;
+      return false;
+    }
+  }
+  canvas_ = std::move(canvas);
+  width_ = width;
+  height_ = height;
+  Launch(&place);
+  return true;
+}
+
+void ShowSession::Launch(const SlidePlace* resumeAt) {
   SlideThreadEnvironment environment;
   // A window without area has nothing to draw on: the thread ends at once.
   environment.canvas = width_ > 0 && height_ > 0 ? canvas_.get() : nullptr;
@@ -41,6 +65,7 @@ void ShowSession::Launch(int32_t width, int32_t height) {
   environment.presenter = presenter_.get();
   environment.raisePriority = setup_.threadStart;
   environment.clock = setup_.clock;
+  environment.resumeAt = resumeAt;
   thread_ = SlideThread::StartShow(environment);
 }
 

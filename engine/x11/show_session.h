@@ -3,8 +3,11 @@
 //
 // The slide thread, the effects and the canvas are the ones the Windows engine
 // uses; only the presenter knows X.  When the window changes its size, the show
-// starts over on a canvas of the new size (the old thread is stopped and waited
-// for first, so it never draws into a canvas that has gone).
+// moves to a canvas of the new size and keeps its place: the old thread is
+// stopped and waited for first (so it never draws into a canvas that has gone),
+// and the new one draws the slide that was on the screen at once, whole, then
+// goes on with the slides and effects that were to come (SlidePlace).  The
+// presenter stays; it only puts the new canvas on the same window.
 //
 // Threads: everything here runs on the main loop's thread; the slide thread calls
 // only the presenter.
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "engine/graphics/canvas.h"
 #include "engine/package/mpf_format.h"
@@ -24,11 +28,22 @@
 
 namespace pavonix::x11 {
 
+// The window the show draws on has gone (its host destroyed it): the show ends
+// as it does on DestroyNotify, quietly.
+class WindowGone : public std::runtime_error {
+ public:
+  WindowGone() : std::runtime_error("the window has gone") {}
+};
+
 // A presenter that can also put back part of the window from the canvas (after
 // an Expose), on the main loop's thread while the slide thread presents.
 class SurfacePresenter : public Presenter {
  public:
   virtual void Repaint(const TRect& area) = 0;
+  // Shows canvas from now on, in place of the one before (the window has another
+  // size); called while no slide thread runs.  Throws WindowGone, and then
+  // keeps the canvas it had.
+  virtual void Retarget(Canvas& canvas) = 0;
 };
 
 struct SessionSetup {
@@ -36,7 +51,8 @@ struct SessionSetup {
   const PackageHeader* header = nullptr;
   // Replaces the bitmap with slide n, or throws; runs on the slide thread.
   std::function<void(Bitmap&, int32_t)> loadSlide;
-  // A presenter for a new canvas (the canvas outlives it).
+  // The presenter, made for the first canvas (every canvas outlives its use by
+  // the presenter).  May throw WindowGone.
   std::function<std::unique_ptr<SurfacePresenter>(Canvas&)> makePresenter;
   // Run on each slide thread before its first pass.  May be absent.
   std::function<void()> threadStart;
@@ -54,10 +70,12 @@ class ShowSession {
 
   // Starts the slide thread on a new black canvas of width x height; fit: the
   // slides are fitted into it (placement.h).  Nothing once started or stopped.
-  void Start(int32_t width, int32_t height, bool fit);
-  // The window's new size: a show of another size starts over on a new canvas.
-  // Nothing before Start or after a stop.
-  void Resize(int32_t width, int32_t height, bool fit);
+  // False when the window has gone: the show is then stopped.
+  bool Start(int32_t width, int32_t height, bool fit);
+  // The window's new size: a show of another size moves to a new canvas, where
+  // it takes up its place.  Nothing before Start or after a stop.  False when the
+  // window has gone: the show is then stopped.
+  bool Resize(int32_t width, int32_t height, bool fit);
   // Puts area back on the window from the canvas.
   void Repaint(const TRect& area);
   void IncludeRect(const TRect& r);
@@ -74,7 +92,7 @@ class ShowSession {
   Canvas* CurrentCanvas() { return canvas_.get(); }
 
  private:
-  void Launch(int32_t width, int32_t height);
+  void Launch(const SlidePlace* resumeAt);
 
   SessionSetup setup_;
   std::unique_ptr<Canvas> canvas_;

@@ -6,16 +6,21 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/graphics/pixel_convert.h"
 #include "engine/show/frame_pacer.h"
+#include "engine/x11/pixel_layout.h"
 #include "engine/x11/x11_errors.h"
 
 namespace pavonix::x11 {
@@ -36,27 +41,6 @@ class SteadyPacingClock final : public PacingClock {
   }
 };
 
-// The shift that brings an 8-bit channel to the top of mask, and the mask's width.
-struct Channel {
-  int shift = 0;
-  int bits = 0;
-  explicit Channel(unsigned long mask) {
-    if (mask == 0) return;
-    while (!(mask & 1)) {
-      mask >>= 1;
-      ++shift;
-    }
-    while (mask & 1) {
-      mask >>= 1;
-      ++bits;
-    }
-  }
-  unsigned long Place(uint8_t value) const {
-    const unsigned long v = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
-    return v << shift;
-  }
-};
-
 bool SharedMemoryRefused() {
   const char* value = std::getenv("PAVONIX_X11_NO_SHM");
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
@@ -65,22 +49,19 @@ bool SharedMemoryRefused() {
 }  // namespace
 
 struct X11Presenter::Impl {
-  Canvas& canvas;
+  Canvas* canvas;
   Display* display = nullptr;
   Window window = 0;
   GC gc = nullptr;
   Visual* visual = nullptr;
   int depth = 0;
+  bool allowShm = true;
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
+  // The shared segment's size: a smaller image later reuses it.
+  size_t shmBytes = 0;
   bool sharedMemory = false;
-  // The image is four bytes a pixel in the order blue, green, red, unused: the
-  // canvas converts straight into it.
-  bool bgrx = false;
-  Channel red{0}, green{0}, blue{0};
-  // Bits of a pixel that no colour uses (the alpha of a 32-bit visual): all set, so
-  // that a compositor shows the picture opaque.
-  unsigned long spare = 0;
+  std::unique_ptr<PixelConverter> converter;
 
   std::mutex lock;  // the image and the connection
   SteadyPacingClock clock;
@@ -92,43 +73,73 @@ struct X11Presenter::Impl {
   char rateText[32] = "";
   XRectangle rateBox{};
 
-  explicit Impl(Canvas& c) : canvas(c) {}
+  explicit Impl(Canvas& c) : canvas(&c) {}
 
-  void MakeImage(int32_t width, int32_t height, bool allowShm);
+  // An image of width x height for the window, in shared memory where it can be.
+  void MakeImage(int32_t width, int32_t height);
+  bool MakeSharedImage(int32_t width, int32_t height);
+  void DropImage();
+  void MakeConverter(const XWindowAttributes& attributes);
   void Convert(const TRect& area);
   void Put(const TRect& area);
   void DrawFrameRate();
 };
 
-void X11Presenter::Impl::MakeImage(int32_t width, int32_t height, bool allowShm) {
-  if (allowShm && XShmQueryExtension(display)) {
-    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (image != nullptr) {
-      shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-      if (shm.shmid >= 0) {
-        shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-        shm.readOnly = False;
-        if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
-          // A server on another machine cannot reach our memory: it refuses the
-          // attach, which shows only as an error, after a round trip.
-          const uint64_t errorsBefore = XErrorCount();
-          const Status attached = XShmAttach(display, &shm);
-          XSync(display, False);
-          sharedMemory = attached && XErrorCount() == errorsBefore;
-          if (!sharedMemory) shmdt(shm.shmaddr);
-        }
-        // Gone once both sides have let go, also when the process is killed.
-        shmctl(shm.shmid, IPC_RMID, nullptr);
-      }
-      if (!sharedMemory) {
-        image->data = nullptr;
-        XDestroyImage(image);
-        image = nullptr;
-      }
-    }
+bool X11Presenter::Impl::MakeSharedImage(int32_t width, int32_t height) {
+  XImage* made = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (made == nullptr) return false;
+  const size_t bytes = static_cast<size_t>(made->bytes_per_line) * static_cast<size_t>(height);
+  if (sharedMemory && bytes <= shmBytes) {
+    // The segment the server has already attached is large enough.
+    made->data = shm.shmaddr;
+    image = made;
+    return true;
   }
-  if (sharedMemory) return;
+  if (sharedMemory) {
+    XShmDetach(display, &shm);
+    XSync(display, False);
+    shmdt(shm.shmaddr);
+    sharedMemory = false;
+    shmBytes = 0;
+  }
+  shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (shm.shmid >= 0) {
+    shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+      // A server on another machine cannot reach our memory: it refuses the
+      // attach, which shows only as an error on this connection, after a round trip.
+      const uint64_t errorsBefore = XErrorCount(display);
+      const Status attached = XShmAttach(display, &shm);
+      XSync(display, False);
+      sharedMemory = attached && XErrorCount(display) == errorsBefore;
+      if (!sharedMemory) shmdt(shm.shmaddr);
+    }
+    // Gone once both sides have let go, also when the process is killed.
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+  }
+  if (!sharedMemory) {
+    XDestroyImage(made);
+    return false;
+  }
+  shmBytes = bytes;
+  made->data = shm.shmaddr;
+  image = made;
+  return true;
+}
+
+void X11Presenter::Impl::DropImage() {
+  if (image == nullptr) return;
+  // The shared segment stays attached for the next image.
+  if (sharedMemory) image->data = nullptr;
+  XDestroyImage(image);
+  image = nullptr;
+}
+
+void X11Presenter::Impl::MakeImage(int32_t width, int32_t height) {
+  DropImage();
+  if (allowShm && XShmQueryExtension(display) && MakeSharedImage(width, height)) return;
   // XPutImage: the same image in our own memory.
   image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
@@ -141,22 +152,52 @@ void X11Presenter::Impl::MakeImage(int32_t width, int32_t height, bool allowShm)
   }
 }
 
-void X11Presenter::Impl::Convert(const TRect& area) {
-  const Bitmap& pixels = canvas.Pixels();
-  if (bgrx) {
-    CopyToBgrx(pixels, area, reinterpret_cast<uint8_t*>(image->data), static_cast<size_t>(image->bytes_per_line));
-    return;
+void X11Presenter::Impl::MakeConverter(const XWindowAttributes& attributes) {
+  PixelLayout layout;
+  layout.bitsPerPixel = image->bits_per_pixel;
+  layout.msbFirst = image->byte_order == MSBFirst;
+  layout.redMask = static_cast<uint32_t>(visual->red_mask);
+  layout.greenMask = static_cast<uint32_t>(visual->green_mask);
+  layout.blueMask = static_cast<uint32_t>(visual->blue_mask);
+  // The bits of the depth that no colour uses (the alpha of a 32-bit visual): all
+  // set, so that a compositor shows the picture opaque.
+  const uint64_t all = depth >= 32 ? 0xFFFFFFFFull : (uint64_t{1} << depth) - 1;
+  layout.spareBits = static_cast<uint32_t>(all);
+  if (visual->c_class == TrueColor) {
+    converter = std::make_unique<PixelConverter>(layout);
+  } else {
+    // DirectColor: each colour's bits index that colour's ramp in the window's
+    // colormap.
+    const auto ramp = [&](unsigned long mask, unsigned short XColor::*part) {
+      ColorRamp entries;
+      if (mask == 0 || attributes.colormap == 0) return entries;
+      const int shift = std::countr_zero(mask);
+      const unsigned long reach = (mask >> shift) + 1;
+      const unsigned long count = std::min<unsigned long>(reach, static_cast<unsigned long>(visual->map_entries));
+      std::vector<XColor> colours(count);
+      for (unsigned long i = 0; i < count; ++i) colours[i].pixel = i << shift;
+      XQueryColors(display, attributes.colormap, colours.data(), static_cast<int>(count));
+      for (const XColor& c : colours) entries.push_back(c.*part);
+      return entries;
+    };
+    converter = std::make_unique<PixelConverter>(layout, ramp(visual->red_mask, &XColor::red),
+                                                 ramp(visual->green_mask, &XColor::green),
+                                                 ramp(visual->blue_mask, &XColor::blue));
   }
-  const TRect r = IntersectRect(NormalizeRect(area), pixels.Bounds());
-  for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    for (int32_t x = r.Left; x < r.Right; ++x) {
-      const Color c = pixels.Pixel(x, y);
-      XPutPixel(image, x, y, red.Place(c.R) | green.Place(c.G) | blue.Place(c.B) | spare);
-    }
+  if (!converter->Supported()) {
+    throw std::runtime_error("the window's visual (depth " + std::to_string(depth) + ", " +
+                             std::to_string(image->bits_per_pixel) + " bits a pixel) is not one pavonix can draw on");
   }
 }
 
+void X11Presenter::Impl::Convert(const TRect& area) {
+  if (image == nullptr || converter == nullptr) return;
+  converter->Convert(canvas->Pixels(), area, reinterpret_cast<uint8_t*>(image->data),
+                     static_cast<size_t>(image->bytes_per_line));
+}
+
 void X11Presenter::Impl::Put(const TRect& area) {
+  if (image == nullptr) return;
   const TRect r = IntersectRect(NormalizeRect(area), TRect{0, 0, image->width, image->height});
   if (!r.IsEmpty()) {
     if (sharedMemory) {
@@ -177,7 +218,7 @@ void X11Presenter::Impl::Put(const TRect& area) {
 
 void X11Presenter::Impl::DrawFrameRate() {
   const int length = static_cast<int>(std::strlen(rateText));
-  if (length == 0) return;
+  if (length == 0 || image == nullptr) return;
   XFontStruct* font = XQueryFont(display, XGContextFromGC(gc));
   const int ascent = font ? font->ascent : 10;
   const int descent = font ? font->descent : 3;
@@ -199,7 +240,7 @@ X11Presenter::X11Presenter(const std::string& displayName, uint64_t window, Canv
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(m.display, m.window, &attributes)) {
     XCloseDisplay(m.display);
-    throw std::runtime_error("the window has gone");
+    throw WindowGone();
   }
   m.visual = attributes.visual;
   m.depth = attributes.depth;
@@ -207,26 +248,19 @@ X11Presenter::X11Presenter(const std::string& displayName, uint64_t window, Canv
     XCloseDisplay(m.display);
     throw std::runtime_error("the window's visual has no true colours");
   }
-  m.red = Channel(m.visual->red_mask);
-  m.green = Channel(m.visual->green_mask);
-  m.blue = Channel(m.visual->blue_mask);
-  const unsigned long all = m.depth >= 32 ? ~0ul : (1ul << m.depth) - 1;
-  m.spare = all & ~(m.visual->red_mask | m.visual->green_mask | m.visual->blue_mask) & 0xFFFFFFFFul;
   m.gc = XCreateGC(m.display, m.window, 0, nullptr);
   XSetForeground(m.display, m.gc, WhitePixel(m.display, DefaultScreen(m.display)));
   XSetBackground(m.display, m.gc, BlackPixel(m.display, DefaultScreen(m.display)));
+  m.allowShm = options.allowSharedMemory && !SharedMemoryRefused();
 
   const Bitmap& pixels = canvas.Pixels();
   try {
-    m.MakeImage(std::max(pixels.Width(), 1), std::max(pixels.Height(), 1),
-                options.allowSharedMemory && !SharedMemoryRefused());
+    m.MakeImage(std::max(pixels.Width(), 1), std::max(pixels.Height(), 1));
+    m.MakeConverter(attributes);
   } catch (...) {
-    XFreeGC(m.display, m.gc);
-    XCloseDisplay(m.display);
+    Release();
     throw;
   }
-  m.bgrx = m.image->bits_per_pixel == 32 && m.image->byte_order == LSBFirst && m.visual->red_mask == 0xFF0000 &&
-           m.visual->green_mask == 0xFF00 && m.visual->blue_mask == 0xFF && m.spare == 0;
   {
     std::lock_guard<std::mutex> hold(canvas.Lock());
     m.Convert(pixels.Bounds());
@@ -236,24 +270,42 @@ X11Presenter::X11Presenter(const std::string& displayName, uint64_t window, Canv
   m.countedSinceUs = m.clock.NowMicroseconds();
 }
 
-X11Presenter::~X11Presenter() {
+void X11Presenter::Release() {
   Impl& m = *impl_;
-  std::lock_guard<std::mutex> hold(m.lock);
+  if (m.display == nullptr) return;
+  m.DropImage();
   if (m.sharedMemory) {
     XShmDetach(m.display, &m.shm);
     XSync(m.display, False);
     shmdt(m.shm.shmaddr);
-    m.image->data = nullptr;
+    m.sharedMemory = false;
   }
-  if (m.image != nullptr) XDestroyImage(m.image);
-  XFreeGC(m.display, m.gc);
+  if (m.gc != nullptr) XFreeGC(m.display, m.gc);
   XCloseDisplay(m.display);
+  m.display = nullptr;
+}
+
+X11Presenter::~X11Presenter() {
+  std::lock_guard<std::mutex> hold(impl_->lock);
+  Release();
+}
+
+void X11Presenter::Retarget(Canvas& canvas) {
+  Impl& m = *impl_;
+  std::lock_guard<std::mutex> hold(m.lock);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(m.display, m.window, &attributes)) throw WindowGone();
+  const Bitmap& pixels = canvas.Pixels();
+  m.MakeImage(std::max(pixels.Width(), 1), std::max(pixels.Height(), 1));
+  m.canvas = &canvas;
+  std::lock_guard<std::mutex> canvasHold(canvas.Lock());
+  m.Convert(pixels.Bounds());
 }
 
 void X11Presenter::Present(const TRect& changed) {
   Impl& m = *impl_;
   if (!changed.IsEmpty()) {
-    std::lock_guard<std::mutex> canvasHold(m.canvas.Lock());
+    std::lock_guard<std::mutex> canvasHold(m.canvas->Lock());
     std::lock_guard<std::mutex> hold(m.lock);
     m.Convert(changed);
   }
@@ -266,7 +318,7 @@ void X11Presenter::Present(const TRect& changed) {
 void X11Presenter::Repaint(const TRect& area) {
   Impl& m = *impl_;
   {
-    std::lock_guard<std::mutex> canvasHold(m.canvas.Lock());
+    std::lock_guard<std::mutex> canvasHold(m.canvas->Lock());
     std::lock_guard<std::mutex> hold(m.lock);
     m.Convert(area);
   }

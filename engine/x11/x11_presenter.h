@@ -8,6 +8,13 @@
 // same image is sent with XPutImage.  Frames are paced to the display's refresh
 // with the Windows presenter's rule (FramePacer).
 //
+// The canvas is converted into the visual's pixels by a PixelConverter: 24-bit
+// and 32-bit ARGB visuals, 16-bit and 30-bit ones, either byte order, and
+// DirectColor visuals through the window's colormap.
+//
+// When the window changes its size the show moves to a new canvas (Retarget): the
+// connection stays, and the shared segment too while the new image fits in it.
+//
 // The presenter talks to the server over a connection of its own, so the slide
 // thread never shares one with the main loop.  An Expose puts the area back from
 // the canvas (Repaint), so the window never shows garbage.
@@ -38,9 +45,9 @@ class X11Presenter final : public SurfacePresenter {
     bool showFrameRate = false;
   };
 
-  // window: an X window id on displayName (empty: $DISPLAY).  Throws
-  // std::runtime_error when the display cannot be opened or the window's visual
-  // is not a true-colour one.
+  // window: an X window id on displayName (empty: $DISPLAY).  Throws WindowGone
+  // when the window does not exist, std::runtime_error when the display cannot
+  // be opened or the window's visual is not one it can draw on.
   X11Presenter(const std::string& displayName, uint64_t window, Canvas& canvas, const Options& options);
   ~X11Presenter() override;
   X11Presenter(const X11Presenter&) = delete;
@@ -48,6 +55,7 @@ class X11Presenter final : public SurfacePresenter {
 
   void Present(const TRect& changed) override;
   void Repaint(const TRect& area) override;
+  void Retarget(Canvas& canvas) override;
   // The refresh interval the frames are paced to (the frame log records it).
   int64_t RefreshIntervalUs() const override;
   // Once a second: takes the frames counted since the last call as the rate.
@@ -57,6 +65,8 @@ class X11Presenter final : public SurfacePresenter {
 
  private:
   struct Impl;
+  // Lets go of the image, the segment and the connection.
+  void Release();
   std::unique_ptr<Impl> impl_;
 };
 

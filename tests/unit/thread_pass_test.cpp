@@ -148,6 +148,52 @@ TEST(DrawSlide, AnEffectWhoseLastFrameFallsShortEndsOnTheWholeSlide) {
   }
 }
 
+TEST(DrawSlide, AShowTakenUpAgainRedrawsItsSlideWholeThenGoesOn) {
+  // A show that starts over on a new canvas (its window changed size) keeps its
+  // place: the slide it had chosen comes back at once, whole, then the next one.
+  struct Case {
+    const char* label;
+    bool random;
+    SlidePlace place;
+    std::vector<int32_t> loads;  // the first ones; empty entries are checked below
+  };
+  const Case cases[] = {
+      {"in sequence", false, {2, {}, {}}, {2, 3, 0}},
+      {"in random order: the cycle goes on", true, {1, {0, 3}, {}}, {1}},
+      {"nothing chosen yet: afresh", false, {-1, {}, {}}, {0, 1, 2}},
+      {"a slide the package no longer has: afresh", false, {7, {}, {}}, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ThreadRig rig(12, 8);
+    rig.header.SetImageCount(4);
+    rig.header.SetRandomOrder(c.random ? 1 : 0);
+    rig.SolidSlides(4, 4);
+    rig.OnlyEffect(119);
+    rig.resumeAt = &c.place;
+    rig.stopWhen = [](const ThreadRig& r) { return StopAtWait(r, 3); };
+    ObservedThread thread(rig, {0, 0, 12, 8});
+    ASSERT_TRUE(thread.WaitForEnd());
+
+    const std::vector<int32_t> loads = rig.Loads();
+    ASSERT_EQ(loads.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(loads.begin(), loads.begin() + static_cast<ptrdiff_t>(c.loads.size())), c.loads);
+    const std::string pass = Repeat("P", 21) + "W";
+    if (c.place.lastPicture >= 0 && c.place.lastPicture < 4) {
+      EXPECT_EQ(Kinds(rig.log), "LPW" + ("L" + pass) + ("L" + pass));
+      // The one frame: the whole canvas, the slide centred on black.
+      EXPECT_EQ(rig.log[1].rect, (TRect{0, 0, 12, 8}));
+      EXPECT_EQ(DescribeDifference(Expected(12, 8, {0, 0, 12, 8}, {4, 2, 8, 6}, c.place.lastPicture), rig.shown.at(0)),
+                "");
+    } else {
+      EXPECT_EQ(Kinds(rig.log), "LP" + pass + ("L" + pass) + ("L" + pass));
+    }
+    if (c.random) {
+      EXPECT_EQ(std::set<int32_t>(loads.begin() + 1, loads.end()), (std::set<int32_t>{0, 3}));
+    }
+  }
+}
+
 TEST(DrawSlide, PlacesThePictureByFitToRect) {
   struct Case {
     const char* label;

@@ -74,6 +74,7 @@ class ThreadRig final : public SlideClock, public Presenter {
     env.presenter = this;
     env.clock = this;
     env.frameLog = frameLog;
+    env.resumeAt = resumeAt;
     return env;
   }
 
@@ -123,6 +124,8 @@ class ThreadRig final : public SlideClock, public Presenter {
   // thread looks at PAVONIX_FRAME_LOG).
   int64_t refreshUs = 0;
   FrameLog* frameLog = nullptr;
+  // Where the show is taken up (none: it starts afresh).
+  const SlidePlace* resumeAt = nullptr;
   // Asked after every event; true asks the thread to stop.
   std::function<bool(const ThreadRig&)> stopWhen;
   // Runs inside Wait after logging it (for example a real wait on the stop).

@@ -134,5 +134,16 @@ TEST(ModuleOptions, DefaultPackagePaths) {
   }
 }
 
+TEST(ModuleOptions, TheSampleBesideTheInstalledProgram) {
+  const std::string relative = "../../share/pavonix/sample.mpf";
+  EXPECT_EQ(InstalledSamplePath("/usr/libexec/xscreensaver/pavonix", relative), "/usr/share/pavonix/sample.mpf");
+  EXPECT_EQ(InstalledSamplePath("/usr/local/libexec/xscreensaver/pavonix", relative),
+            "/usr/local/share/pavonix/sample.mpf");
+  EXPECT_EQ(InstalledSamplePath("/tmp/unpacked/usr/libexec/xscreensaver/pavonix", relative),
+            "/tmp/unpacked/usr/share/pavonix/sample.mpf");
+  EXPECT_EQ(InstalledSamplePath("pavonix", relative), "");
+  EXPECT_EQ(InstalledSamplePath("", relative), "");
+}
+
 }  // namespace
 }  // namespace pavonix::x11

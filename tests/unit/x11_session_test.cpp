@@ -1,12 +1,16 @@
-// The X11 module's SIGTERM path: the signal becomes a readable pipe, the main loop
-// ends the show, and the stop reaches the slide thread in its pause and the JPEG
-// decoder in the middle of a slide.
+// The X11 module's show session: a new window size moves the show to a new canvas
+// in its place, with the same presenter; and the SIGTERM path: the signal becomes
+// a readable pipe, the main loop ends the show, and the stop reaches the slide
+// thread in its pause and the JPEG decoder in the middle of a slide.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
@@ -24,8 +28,114 @@ class CountingPresenter final : public SurfacePresenter {
  public:
   void Present(const TRect&) override { ++frames; }
   void Repaint(const TRect&) override {}
+  void Retarget(Canvas&) override {
+    if (windowGone) throw WindowGone();
+    ++retargets;
+  }
   std::atomic<int> frames{0};
+  int retargets = 0;
+  bool windowGone = false;
 };
+
+// Pauses between slides that last until the test lets one go (or the show stops),
+// and the slides the thread loads.
+class GatedShow final : public SlideClock {
+ public:
+  void Sleep(int32_t) override {}
+  void Wait(int32_t, StopRequest& stop) override {
+    std::unique_lock<std::mutex> hold(lock_);
+    ++waits_;
+    changed_.notify_all();
+    while (released_ == 0 && !stop.Requested()) changed_.wait_for(hold, std::chrono::milliseconds(5));
+    if (released_ > 0) --released_;
+  }
+  void Loaded(int32_t slide) {
+    std::lock_guard<std::mutex> hold(lock_);
+    loads_.push_back(slide);
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++released_;
+    changed_.notify_all();
+  }
+  // Waits until the thread has begun its n-th pause in all (a minute: a hang).
+  bool WaitForPause(int n) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, std::chrono::minutes(1), [&] { return waits_ >= n; });
+  }
+  std::vector<int32_t> Loads() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return loads_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int waits_ = 0;
+  int released_ = 0;
+  std::vector<int32_t> loads_;
+};
+
+Color SlideColour(int32_t n) { return Color{static_cast<uint8_t>(50 * n), 0x80, 0xF0}; }
+
+TEST(ShowSession, ANewSizeKeepsTheShowsPlaceAndItsPresenter) {
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "the window has gone" : "the window is there");
+    PackageHeader header;
+    header.SetInterval(60);
+    header.SetImageCount(4);
+    header.SetEffectMask(std::string(126, '1'));
+    GatedShow show;
+    int made = 0;
+    CountingPresenter* presenter = nullptr;
+    SessionSetup setup;
+    setup.header = &header;
+    setup.clock = &show;
+    setup.loadSlide = [&show](Bitmap& b, int32_t n) {
+      show.Loaded(n);
+      b.SetSize(8, 8);
+      b.Fill(SlideColour(n));
+    };
+    setup.makePresenter = [&](Canvas&) {
+      ++made;
+      auto p = std::make_unique<CountingPresenter>();
+      presenter = p.get();
+      return p;
+    };
+    ShowSession session(std::move(setup));
+    ASSERT_TRUE(session.Start(64, 48, false));
+    ASSERT_TRUE(show.WaitForPause(1));
+    show.Release();
+    ASSERT_TRUE(show.WaitForPause(2));
+    ASSERT_EQ(show.Loads(), (std::vector<int32_t>{0, 1}));
+
+    presenter->windowGone = gone;
+    EXPECT_EQ(session.Resize(80, 60, false), !gone);
+    if (gone) {
+      EXPECT_TRUE(session.Stopping());
+      EXPECT_EQ(show.Loads(), (std::vector<int32_t>{0, 1})) << "no show after the window has gone";
+      continue;
+    }
+    // The slide on the screen again, at once and whole, on the new canvas; then on.
+    ASSERT_TRUE(show.WaitForPause(3));
+    EXPECT_EQ(show.Loads(), (std::vector<int32_t>{0, 1, 1}));
+    {
+      Canvas& canvas = *session.CurrentCanvas();
+      std::lock_guard<std::mutex> hold(canvas.Lock());
+      ASSERT_EQ(canvas.Pixels().Width(), 80);
+      EXPECT_EQ(canvas.Pixels().Pixel(40, 30), SlideColour(1));
+      EXPECT_EQ(canvas.Pixels().Pixel(0, 0), Color{});
+    }
+    EXPECT_EQ(session.Width(), 80);
+    EXPECT_TRUE(session.Resize(80, 60, false)) << "the same size";
+    show.Release();
+    ASSERT_TRUE(show.WaitForPause(4));
+    EXPECT_EQ(show.Loads(), (std::vector<int32_t>{0, 1, 1, 2}));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(presenter->retargets, 1);
+    session.Stop();
+  }
+}
 
 int64_t MsSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
