@@ -37,6 +37,15 @@ std::optional<MonitorsMode> MonitorsFromName(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view MotionName(MotionMode mode) { return mode == MotionMode::Gentle ? "gentle" : "off"; }
+
+std::optional<MotionMode> MotionFromName(std::string_view name) {
+  for (const MotionMode m : {MotionMode::Off, MotionMode::Gentle}) {
+    if (MotionName(m) == name) return m;
+  }
+  return std::nullopt;
+}
+
 uint8_t Crc8(const uint8_t* data, size_t size) {
   uint8_t crc = 0;
   for (size_t i = 0; i < size; ++i) {
@@ -65,6 +74,9 @@ PackageOptions ReadPackageOptions(const PackageHeader& header) {
   const uint8_t monitors = OptionSlotByte(header, option_slot::Monitors);
   if (monitors <= static_cast<uint8_t>(MonitorsMode::Same)) options.monitors = static_cast<MonitorsMode>(monitors);
   options.continueShow = OptionSlotByte(header, option_slot::Continue) == 1;
+  if (OptionSlotByte(header, option_slot::Motion) == static_cast<uint8_t>(MotionMode::Gentle)) {
+    options.motion = MotionMode::Gentle;
+  }
   return options;
 }
 
@@ -79,6 +91,7 @@ bool WritePackageOptions(PackageHeader& header, const PackageOptions& options) {
   }
   header.bytes[kOptionSlotOffsets[option_slot::Monitors]] = static_cast<uint8_t>(options.monitors);
   header.bytes[kOptionSlotOffsets[option_slot::Continue]] = options.continueShow ? 1 : 0;
+  header.bytes[kOptionSlotOffsets[option_slot::Motion]] = static_cast<uint8_t>(options.motion);
   header.bytes[kOptionsCheckOffset] = CheckOf(header);
   return true;
 }
@@ -106,6 +119,10 @@ std::vector<std::string> PackageOptionProblems(const PackageHeader& header) {
   const uint8_t continueByte = OptionSlotByte(header, option_slot::Continue);
   if (continueByte > 1) {
     problems.push_back("option Continue has the unknown value " + std::to_string(continueByte) + ": read as off");
+  }
+  const uint8_t motionByte = OptionSlotByte(header, option_slot::Motion);
+  if (motionByte > static_cast<uint8_t>(MotionMode::Gentle)) {
+    problems.push_back("option Motion has the unknown value " + std::to_string(motionByte) + ": read as off");
   }
   return problems;
 }

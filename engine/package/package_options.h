@@ -12,7 +12,7 @@
 //   options does:
 //     slot 0  byte 10    Monitors: 0 primary, 1 each, 2 same
 //     slot 1  byte 11    Continue: 0 off, 1 on
-//     slot 2  byte 15    free
+//     slot 2  byte 15    Motion: 0 off, 1 gentle
 //     slot 3  byte 16    free
 //     slot 4  byte 17    free
 //     slot 5  byte 18    free
@@ -56,6 +56,7 @@ constexpr std::array<size_t, kOptionSlots> kOptionSlotOffsets{10, 11, 15, 16, 17
 namespace option_slot {
 constexpr size_t Monitors = 0;
 constexpr size_t Continue = 1;
+constexpr size_t Motion = 2;
 }  // namespace option_slot
 
 // Which monitors show the slides.
@@ -68,6 +69,15 @@ enum class MonitorsMode : uint8_t {
 std::string_view MonitorsName(MonitorsMode mode);
 std::optional<MonitorsMode> MonitorsFromName(std::string_view name);
 
+// What the slide does in the pause between two transitions.
+enum class MotionMode : uint8_t {
+  Off = 0,     // it stands still
+  Gentle = 1,  // it drifts one way with a slow zoom (motion_path.h)
+};
+
+std::string_view MotionName(MotionMode mode);
+std::optional<MotionMode> MotionFromName(std::string_view name);
+
 // What the marked bytes of a header say.
 enum class OptionsMark {
   None,            // no magic: no options
@@ -79,12 +89,13 @@ enum class OptionsMark {
 struct PackageOptions {
   MonitorsMode monitors = MonitorsMode::Primary;
   bool continueShow = false;
+  MotionMode motion = MotionMode::Off;
 
   friend bool operator==(const PackageOptions&, const PackageOptions&) = default;
 };
 
 // What a new package gets: every monitor, continuing where the last show stopped.
-constexpr PackageOptions kNewPackageOptions{MonitorsMode::Each, true};
+constexpr PackageOptions kNewPackageOptions{MonitorsMode::Each, true, MotionMode::Off};
 
 // CRC-8, polynomial 0x07, start 0, no reflection, no final xor.
 uint8_t Crc8(const uint8_t* data, size_t size);

@@ -21,19 +21,20 @@ TEST(PackageOptions, LayoutOfAMarkedHeader) {
   PackageHeader h;
   h.SetImageCount(3);
   h.SetInterval(300);
-  ASSERT_TRUE(WritePackageOptions(h, {MonitorsMode::Same, true}));
+  ASSERT_TRUE(WritePackageOptions(h, {MonitorsMode::Same, true, MotionMode::Gentle}));
   const uint8_t expected[] = {'P', 'v', 'n', 'x', 1};
   EXPECT_EQ(std::memcmp(h.bytes.data(), expected, sizeof expected), 0);
   EXPECT_EQ(h.bytes[10], 2) << "Monitors";
   EXPECT_EQ(h.bytes[11], 1) << "Continue";
-  for (size_t i : {15, 16, 17, 18, 152, 153}) EXPECT_EQ(h.bytes[i], 0) << "free slot at " << i;
-  const uint8_t covered[] = {1, 2, 1, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(h.bytes[15], 1) << "Motion";
+  for (size_t i : {16, 17, 18, 152, 153}) EXPECT_EQ(h.bytes[i], 0) << "free slot at " << i;
+  const uint8_t covered[] = {1, 2, 1, 1, 0, 0, 0, 0, 0};
   EXPECT_EQ(h.bytes[5], Crc8(covered, sizeof covered));
   // The settings the header had are untouched.
   EXPECT_EQ(h.ImageCount(), 3);
   EXPECT_EQ(h.Interval(), 300);
   EXPECT_EQ(ReadOptionsMark(h), OptionsMark::Valid);
-  EXPECT_EQ(ReadPackageOptions(h), (PackageOptions{MonitorsMode::Same, true}));
+  EXPECT_EQ(ReadPackageOptions(h), (PackageOptions{MonitorsMode::Same, true, MotionMode::Gentle}));
 }
 
 TEST(PackageOptions, Crc8MatchesTheKnownCheckValue) {
@@ -45,13 +46,19 @@ TEST(PackageOptions, Crc8MatchesTheKnownCheckValue) {
 TEST(PackageOptions, EveryModeAndContinueRoundTrip) {
   for (const MonitorsMode m : {MonitorsMode::Primary, MonitorsMode::Each, MonitorsMode::Same}) {
     for (const bool c : {false, true}) {
-      const PackageHeader h = Marked({m, c});
-      EXPECT_EQ(ReadPackageOptions(h), (PackageOptions{m, c})) << MonitorsName(m) << " " << c;
-      EXPECT_TRUE(PackageOptionProblems(h).empty());
+      for (const MotionMode motion : {MotionMode::Off, MotionMode::Gentle}) {
+        const PackageHeader h = Marked({m, c, motion});
+        EXPECT_EQ(ReadPackageOptions(h), (PackageOptions{m, c, motion}))
+            << MonitorsName(m) << " " << c << " " << MotionName(motion);
+        EXPECT_TRUE(PackageOptionProblems(h).empty());
+      }
     }
     EXPECT_EQ(MonitorsFromName(MonitorsName(m)), m);
   }
   EXPECT_FALSE(MonitorsFromName("all").has_value());
+  EXPECT_EQ(MotionFromName("gentle"), MotionMode::Gentle);
+  EXPECT_EQ(MotionFromName("off"), MotionMode::Off);
+  EXPECT_FALSE(MotionFromName("wild").has_value());
 }
 
 TEST(PackageOptions, HeadersWithoutAValidMarkHaveNone) {
@@ -116,21 +123,22 @@ TEST(PackageOptions, UnknownValuesReadAsTheBehaviourWithoutTheOption) {
   PackageHeader h = Marked({MonitorsMode::Each, true});
   h.bytes[10] = 9;
   h.bytes[11] = 2;
-  const uint8_t covered[] = {1, 9, 2, 0, 0, 0, 0, 0, 0};
+  h.bytes[15] = 2;
+  const uint8_t covered[] = {1, 9, 2, 2, 0, 0, 0, 0, 0};
   h.bytes[5] = Crc8(covered, sizeof covered);
   ASSERT_EQ(ReadOptionsMark(h), OptionsMark::Valid);
-  EXPECT_EQ(ReadPackageOptions(h), (PackageOptions{MonitorsMode::Primary, false}));
-  EXPECT_EQ(PackageOptionProblems(h).size(), 2u);
+  EXPECT_EQ(ReadPackageOptions(h), (PackageOptions{MonitorsMode::Primary, false, MotionMode::Off}));
+  EXPECT_EQ(PackageOptionProblems(h).size(), 3u);
 }
 
 TEST(PackageOptions, WritingKeepsANewerWritersSlotsAndClearsForeignBytes) {
   // A valid mark whose free slot holds a later option: rewriting ours keeps it.
   PackageHeader newer = Marked({MonitorsMode::Each, true});
-  newer.bytes[15] = 1;
-  const uint8_t covered[] = {1, 1, 1, 1, 0, 0, 0, 0, 0};
+  newer.bytes[16] = 1;
+  const uint8_t covered[] = {1, 1, 1, 0, 1, 0, 0, 0, 0};
   newer.bytes[5] = Crc8(covered, sizeof covered);
   ASSERT_TRUE(WritePackageOptions(newer, {MonitorsMode::Primary, false}));
-  EXPECT_EQ(newer.bytes[15], 1);
+  EXPECT_EQ(newer.bytes[16], 1);
   EXPECT_EQ(ReadOptionsMark(newer), OptionsMark::Valid);
   EXPECT_EQ(ReadPackageOptions(newer), (PackageOptions{MonitorsMode::Primary, false}));
 
