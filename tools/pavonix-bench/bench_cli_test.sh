@@ -76,5 +76,16 @@ done
 if command -v python3 >/dev/null; then
   echo "$out" | python3 -c 'import json,sys; json.load(sys.stdin)' || { echo "FAIL json does not parse"; fail=1; }
 fi
+check "motion with a bad size" 2 "${bench[@]}" --motion 16
+out=$("${bench[@]}" --motion 48x27 --reps 1 --json)
+for key in '"size": "48x27"' '"ms_per_frame"' '"memcpy_ms"' '"ratio"' '"step_spread_px"'; do
+  case $out in
+    *"$key"*) ;;
+    *) echo "FAIL motion json: no $key in"; echo "$out"; fail=1 ;;
+  esac
+done
+if command -v python3 >/dev/null; then
+  echo "$out" | python3 -c 'import json,sys; json.load(sys.stdin)' || { echo "FAIL motion json does not parse"; fail=1; }
+fi
 rm -f /tmp/bench_cli_out.$$
 exit $fail

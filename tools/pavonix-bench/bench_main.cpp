@@ -13,6 +13,7 @@
 #include "tools/pavonix-bench/frame_log_cost.h"
 #include "tools/pavonix-bench/frame_log_report.h"
 #include "tools/pavonix-bench/jpeg_timing.h"
+#include "tools/pavonix-bench/motion_timing.h"
 #include "tools/pavonix-bench/present_timing.h"
 #include "tools/pavonix-bench/show_memory.h"
 #include "tools/pavonix-bench/stopwatch.h"
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "       pavonix-bench --present [--size WxH] [--reps N] [--json]   (Windows)\n"
     "       pavonix-bench --frame-log FILE [--refresh-hz N] [--json]\n"
     "       pavonix-bench --frame-log-cost [--size WxH] [--passes N] [--reps N] [--json]\n"
+    "       pavonix-bench --motion WxH [--reps N] [--json]\n"
     "\n"
     "Times every frame of each effect's transition (building its region or\n"
     "rectangles and drawing, without the pauses) on a canvas of the given size,\n"
@@ -77,6 +79,15 @@ constexpr const char* kUsage =
     "per frame of each (the process's CPU time on Linux); then it times the slide\n"
     "thread's calls of the log alone, with a log and without one.\n"
     "\n"
+    "With --motion it draws the slides' gentle motion in the pause (a slide of\n"
+    "WxH drifting and zooming over five seconds at 60 frames a second, resampled\n"
+    "bilinearly from the slide at rest) --reps times, and prints the median time\n"
+    "per frame and its ratio to one memcpy of the whole 24-bit frame, measured in\n"
+    "the same run, and how evenly the picture moves: its step a frame and the\n"
+    "largest change of that step between frames, in pixels.  --json prints\n"
+    "size, clock, frames, ms_per_frame, memcpy_ms, ratio, step_px and\n"
+    "step_spread_px.\n"
+    "\n"
     "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
 struct Options {
@@ -90,6 +101,7 @@ struct Options {
   bool present = false;
   std::optional<std::string> frameLog;
   bool frameLogCost = false;
+  bool motion = false;
   int32_t refreshHz = 0;
   int32_t passes = 8;
   std::vector<std::string> files;
@@ -141,6 +153,9 @@ Options Parse(const std::vector<std::string>& args) {
       o.present = true;
     } else if (a == "--frame-log") {
       o.frameLog = cli::OptionValue(args, i);
+    } else if (a == "--motion") {
+      ParseSize(cli::OptionValue(args, i), o);
+      o.motion = true;
     } else if (a == "--frame-log-cost") {
       o.frameLogCost = true;
     } else if (a == "--refresh-hz") {
@@ -213,6 +228,26 @@ int ReportFrameLogCost(const Options& o) {
   return cli::kExitOk;
 }
 
+int ReportMotion(const Options& o) {
+  const double floorMs = MeasureFrameCopyMs(o.width, o.height, o.reps);
+  const MotionTiming m = MeasureMotion(o.width, o.height, o.reps);
+  const double ratio = floorMs > 0 ? m.msPerFrame / floorMs : 0;
+  if (o.json) {
+    std::printf(
+        "{\n  \"size\": \"%dx%d\",\n  \"clock\": \"%s\",\n  \"frames\": %d,\n  \"ms_per_frame\": %.4f,\n"
+        "  \"memcpy_ms\": %.4f,\n  \"ratio\": %.2f,\n  \"step_px\": %.4f,\n  \"step_spread_px\": %.6f\n}\n",
+        o.width, o.height, Stopwatch::ClockName(), m.frames * o.reps, m.msPerFrame, floorMs, ratio, m.stepPx,
+        m.stepSpreadPx);
+    return cli::kExitOk;
+  }
+  std::printf("motion on %dx%d, %d frames (medians of %s):\n", o.width, o.height, m.frames * o.reps,
+              Stopwatch::ClockName());
+  std::printf("  %.3f ms per frame, memcpy of one frame %.3f ms, ratio %.2f\n", m.msPerFrame, floorMs, ratio);
+  std::printf("  the picture's corner moves %.4f px a frame; its step changes by at most %.6f px\n", m.stepPx,
+              m.stepSpreadPx);
+  return cli::kExitOk;
+}
+
 int ReportPresent(const Options& o) {
   const PresentTiming p = MeasurePresent(o.width, o.height, o.reps);
   const std::vector<EffectTiming> render = MeasureEffects(o.width, o.height, {118}, o.reps);
@@ -245,6 +280,7 @@ int RunBench(std::vector<std::string>& args) {
     return cli::kExitOk;
   }
   if (o.frameLogCost) return ReportFrameLogCost(o);
+  if (o.motion) return ReportMotion(o);
   if (o.showMemory) return ReportShowMemory(o);
   if (o.present) return ReportPresent(o);
   // The file is checked first, so that a bad one fails before the long part.
