@@ -189,6 +189,15 @@ void FrameLog::BeginTransition(int64_t pass, int32_t slide, int32_t effect, int3
   firstOfTransition_ = true;
 }
 
+void FrameLog::BeginMotion(int64_t pass, int32_t slide) {
+  pass_ = pass;
+  slide_ = slide;
+  effect_ = kMotionEffect;
+  pauseMs_ = 0;
+  // The first motion frame follows the transition's last one at once.
+  firstOfTransition_ = false;
+}
+
 void FrameLog::FrameStarts() { frameStart_ = clock_.NowUs(); }
 
 void FrameLog::FrameDrawn() { drawn_ = clock_.NowUs(); }

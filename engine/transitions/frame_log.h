@@ -18,8 +18,11 @@
 //       monitor's next "show" line.
 //   84 7 912 15230 16671 12 31 frame 0 0
 //       A presented frame (the line starts with a digit), fields in this order:
-//         effect       the effect number (1 to 126)
-//         frame        the frame's index in its transition, 0 to 20
+//         effect       the effect number (1 to 126), or 0 for a frame of the
+//                      slide's motion in the pause after its transition
+//         frame        the frame's index in its transition, 0 to 20; for a
+//                      motion frame its index in the pause, from 1 (the slide
+//                      at rest is the transition's end)
 //         draw_us      microseconds to draw it on the canvas (the effect's frame
 //                      step and its finishing step)
 //         present_us   microseconds the presenter took to show it, including its
@@ -73,6 +76,8 @@ namespace pavonix {
 
 constexpr char kFrameLogVariable[] = "PAVONIX_FRAME_LOG";
 constexpr int32_t kFrameLogVersion = 2;
+// The effect number of the motion frames in the pause.
+constexpr int32_t kMotionEffect = 0;
 
 // What lay between a frame and the one presented before it.
 enum class FrameAfter { Start, Slide, Pause, Frame };
@@ -198,6 +203,9 @@ class FrameLog {
   // A transition begins: the pass, its slide and effect, and the effect's own
   // pause after each frame.
   void BeginTransition(int64_t pass, int32_t slide, int32_t effect, int32_t pauseMs);
+  // The slide's motion in the pause begins: its frames follow, closed by
+  // EndTransition like a transition's.
+  void BeginMotion(int64_t pass, int32_t slide);
   // Around each frame: before drawing, after drawing, after presenting.
   void FrameStarts();
   void FrameDrawn();

@@ -87,6 +87,7 @@ class Summariser {
       all.pauseMs = std::max(all.pauseMs, stats.pauseMs);
     }
     Fill(summary_.all, allIntervals_);
+    Fill(summary_.motion, motionIntervals_);
     for (auto& [m, monitor] : monitors_) {
       Fill(monitor.frames, monitorIntervals_[m]);
       summary_.monitors.push_back(monitor);
@@ -126,6 +127,10 @@ class Summariser {
     MonitorSummary& monitor = Monitor(f.monitor);
     ++monitor.framesRead;
     if (show.firstShown == 0) show.firstShown = f.pass;
+    if (f.effect == kMotionEffect) {
+      MotionFrame(f, show);
+      return;
+    }
     PassState& pass = show.passes[f.pass];
     if (pass.frames == 0) pass.effect = f.effect;
     if (f.frame != pass.frames || f.effect != pass.effect) pass.ordered = false;
@@ -152,6 +157,28 @@ class Summariser {
     if (summary_.lateFrames.size() < options_.listLate) {
       summary_.lateFrames.push_back(
           {f.monitor, show.show, f.pass, f.effect, f.frame, f.intervalUs, f.pauseMs, firstPass});
+    }
+  }
+
+  // A frame of the motion in a pause: judged by the refresh alone, apart from
+  // the transitions and their passes.
+  void MotionFrame(const FrameRecord& f, const ShowPasses& show) {
+    FrameStats& stats = summary_.motion;
+    if (f.pass != lastMotionPass_ || f.monitor != lastMotionMonitor_) ++stats.transitions;
+    lastMotionPass_ = f.pass;
+    lastMotionMonitor_ = f.monitor;
+    if (f.after != FrameAfter::Frame) return;
+    motionIntervals_.push_back(f.intervalUs);
+    const int64_t refreshUs = options_.refreshUs > 0 ? options_.refreshUs : show.refreshUs;
+    if (refreshUs <= 0) {
+      ++stats.unjudged;
+      return;
+    }
+    if (static_cast<double>(f.intervalUs) <= options_.lateRefreshes * static_cast<double>(refreshUs)) return;
+    const bool firstPass = f.pass == show.firstShown;
+    ++(firstPass ? stats.lateFirstPass : stats.late);
+    if (summary_.lateFrames.size() < options_.listLate) {
+      summary_.lateFrames.push_back({f.monitor, show.show, f.pass, f.effect, f.frame, f.intervalUs, 0, firstPass});
     }
   }
 
@@ -217,6 +244,9 @@ class Summariser {
   std::map<int32_t, MonitorSummary> monitors_;
   std::map<int32_t, std::vector<int64_t>> monitorIntervals_;
   std::vector<int64_t> allIntervals_;
+  std::vector<int64_t> motionIntervals_;
+  int64_t lastMotionPass_ = -1;
+  int32_t lastMotionMonitor_ = -1;
   int64_t lineNumber_ = 0;
 };
 

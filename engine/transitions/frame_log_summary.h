@@ -15,6 +15,9 @@
 // column; a log without one is the primary's), each monitor's passes and late
 // frames judged within its own shows.
 //
+// Motion: the frames of a slide's motion in the pause after its transition are
+// summarised apart, every one judged against the refresh interval.
+//
 // Passes: a pass with frames 0 to 20 in order is complete.  The last pass of a
 // show may be cut short by the show's end.  Any other pass with missing or
 // disordered frames, and any pass number that never appears, is lost; a pass
@@ -90,6 +93,11 @@ struct FrameSummary {
   std::vector<std::string> lostPasses;  // "show 1 pass 17: 12 frames", the first few
   std::vector<FrameStats> effects;  // by effect number
   FrameStats all;
+  // The frames of the slides' motion in the pauses (effect 0 in the log):
+  // transitions counts the pauses with motion, frames the intervals between
+  // their frames; late is beyond 1.5 refresh intervals.  Not in effects, all
+  // or the monitors' figures, and not part of any pass's transition.
+  FrameStats motion;
   std::vector<MonitorSummary> monitors;  // by monitor number
   std::vector<LateFrame> lateFrames;  // the first options.listLate, in file order
   int64_t badLines = 0;

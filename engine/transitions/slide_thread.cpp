@@ -34,6 +34,7 @@ TPreviewScreensaverBasics::TPreviewScreensaverBasics(const SlideThreadEnvironmen
       FInterval(environment.header ? environment.header->Interval() : 0),
       FRandomOrder(environment.header ? environment.header->RandomOrder() : 0),
       FImageCount(environment.header ? environment.header->ImageCount() : 0),
+      FMotion(environment.header ? ReadPackageOptions(*environment.header).motion : MotionMode::Off),
       environment_(environment),
       random_(environment.random),
       clock_(environment.clock ? environment.clock : &SystemSlideClock::Instance()) {
@@ -155,11 +156,16 @@ void TPreviewScreensaverBasics::Execute() {
 }
 
 void TPreviewScreensaverBasics::PauseAfterPass(bool failed) {
+  const int32_t ms = PauseLengthMs(failed);
+  if (ms > 0 && !Terminated()) clock_->Wait(ms, stop_);
+}
+
+int32_t TPreviewScreensaverBasics::PauseLengthMs(bool failed) {
   int32_t ms = FInterval * 1000;
   if (!failed && !firstPauseDone_ && environment_.firstPauseMs >= 0) ms = environment_.firstPauseMs;
   if (!failed) firstPauseDone_ = true;
   if (failed) ms = std::max(ms, kMinimumFailurePauseMs);
-  if (ms > 0 && !Terminated()) clock_->Wait(ms, stop_);
+  return ms;
 }
 
 bool TPreviewScreensaverBasics::PauseAfterFailure() {
@@ -271,14 +277,7 @@ void TPreviewScreensaverThread::DrawSlide() {
     }
   }
 
-  const TRect place = PlacePicture(TargetRect(), FPicture->Width(), FPicture->Height(), FitToRect() == 1);
-  ComposeSlide(*FComposed, FWidth, FHeight, *FPicture, place);
-  for (Mirror& mirror : Mirrors()) {
-    const Bitmap& size = mirror.previous;
-    const TRect mirrorPlace =
-        PlacePicture(size.Bounds(), FPicture->Width(), FPicture->Height(), mirror.target.fitToRect);
-    ComposeSlide(mirror.composed, size.Width(), size.Height(), *FPicture, mirrorPlace);
-  }
+  ComposeSlides();
   // The picture's work is done.  A photo much larger than the screen gives its
   // memory back now instead of holding it through the transition and the pause; a
   // screen-sized one keeps it, as fresh pages cost more to touch than the next
@@ -341,7 +340,33 @@ void TPreviewScreensaverThread::DrawSlide() {
   FPrevious.Assign(*FComposed);
   for (Mirror& mirror : Mirrors()) mirror.previous.Assign(mirror.composed);
   ReleasePassBitmaps();
-  PauseAfterPass(false);
+  if (FMotion == MotionMode::Gentle) {
+    MoveInPause(picture);
+  } else {
+    PauseAfterPass(false);
+  }
+}
+
+void TPreviewScreensaverThread::ComposeSlides() {
+  const bool fit = FitToRect() == 1;
+  if (FMotion == MotionMode::Gentle) {
+    direction_ = NextMotionDirection(direction_, static_cast<uint32_t>(random_->Random(kMotionDirections)));
+    motion_.Compose(*FComposed, FWidth, FHeight, TargetRect(), *FPicture, fit, direction_);
+    for (Mirror& mirror : Mirrors()) {
+      const Bitmap& size = mirror.previous;
+      mirror.motion.Compose(mirror.composed, size.Width(), size.Height(), size.Bounds(), *FPicture,
+                            mirror.target.fitToRect, direction_);
+    }
+    return;
+  }
+  const TRect place = PlacePicture(TargetRect(), FPicture->Width(), FPicture->Height(), fit);
+  ComposeSlide(*FComposed, FWidth, FHeight, *FPicture, place);
+  for (Mirror& mirror : Mirrors()) {
+    const Bitmap& size = mirror.previous;
+    const TRect mirrorPlace =
+        PlacePicture(size.Bounds(), FPicture->Width(), FPicture->Height(), mirror.target.fitToRect);
+    ComposeSlide(mirror.composed, size.Width(), size.Height(), *FPicture, mirrorPlace);
+  }
 }
 
 void TPreviewScreensaverThread::RedrawResumedSlide() {

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "engine/package/mpf_format.h"
+#include "engine/package/package_options.h"
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/canvas.h"
 #include "engine/graphics/geometry.h"
 #include "engine/transitions/frame_log.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/slide_clock.h"
+#include "engine/transitions/slide_motion.h"
 #include "engine/transitions/slide_source.h"
 
 namespace pavonix {
@@ -60,8 +62,8 @@ struct SlideThreadEnvironment {
   // The part of the canvas the slides are centred in; the windows pass
   // (0, 0, client width, client height).
   TRect targetRect;
-  // The process's in-memory package header.  Interval, ImageCount and RandomOrder
-  // are copied once, at construction; the effect mask is read again each time the
+  // The process's in-memory package header.  Interval, ImageCount, RandomOrder
+  // and the Motion option are copied once, at construction; the effect mask is read again each time the
   // effect cycle starts over.  Without one the show has no slides.
   const PackageHeader* header = nullptr;
   // Replaces the bitmap with the decoded picture of a slide, or throws.
@@ -165,6 +167,8 @@ class TPreviewScreensaverBasics {
   // The pause after a pass: the interval, and at least a second after failures, so
   // that a show that cannot draw does not keep the processor busy.
   void PauseAfterPass(bool failed);
+  // How long that pause is (the first one may differ: firstPauseMs).
+  int32_t PauseLengthMs(bool failed);
   // Whether a failed pass is followed by the pause (true) or by the next pass at
   // once.  A slide that cannot be read is skipped at once; only when slides keep
   // failing (a whole cycle of them in a row, or two and more for a second and
@@ -182,6 +186,7 @@ class TPreviewScreensaverBasics {
     MirrorTarget target;
     Bitmap composed;
     Bitmap previous;
+    SlideMotion motion;
   };
   std::vector<Mirror>& Mirrors() { return mirrors_; }
 
@@ -195,6 +200,10 @@ class TPreviewScreensaverBasics {
   int32_t FInterval;
   int32_t FRandomOrder;
   int32_t FImageCount;
+  // What the slide does in the pause after its transition: Off holds it still
+  // (the pause is one wait); Gentle moves it (slide_motion.h), a frame at every
+  // refresh the presenter paces to, on every monitor.
+  MotionMode FMotion;
   int32_t FLastPicture = -1;
   int32_t FPercent = 0;
   int32_t FStep = 5;
@@ -240,6 +249,16 @@ class TPreviewScreensaverThread : public TPreviewScreensaverBasics {
  private:
   // The first pass of a show taken up again: the slide it had chosen, whole.
   void RedrawResumedSlide();
+  // Composes the pass's slide for every monitor: at rest, or laid out for its
+  // motion.
+  void ComposeSlides();
+  // The pause after the pass with the slide moving (slide_thread_motion.cpp).
+  // Its last frame becomes the previous slide, so that the next transition
+  // starts from what is on the screen.
+  void MoveInPause(int32_t picture);
+
+  SlideMotion motion_;
+  MotionDirection direction_ = MotionDirection::East;
 };
 
 // Runs one show object on a thread of its own: the thread starts when the holder

@@ -42,6 +42,7 @@ log=/tmp/bench_cli_frames.$$.log
     case $f in 0) after="start 0" i=0 ;; 3) after="frame 0" i=50000 ;; *) after="frame 0" i=16666 ;; esac
     echo "84 $f 900 100 $i 1 0 $after"
   done
+  for f in 1 2 3; do echo "0 $f 900 100 16666 1 0 frame 0"; done
   for f in 0 1 2; do echo "84 $f 900 100 16666 2 1 frame 0"; done
   echo "end pass=2"
 } >"$log"
@@ -55,7 +56,7 @@ check "frame log cost small run" 0 "${bench[@]}" --frame-log-cost --size 16x9 --
 # The first slide is counted apart; judged as the second, by a given rate, it is late.
 out=$("${bench[@]}" --frame-log "$log" --json)
 for key in '"size": "16x9", "refresh_us": 16666' '"complete": 1, "cut": 1' '"late": 0, "late_first_slide": 1' \
-    '"interval_ms": 50.000'; do
+    '"interval_ms": 50.000' '"motion": {"pause_ms": 0, "passes": 1, "frames": 3'; do
   case $out in
     *"$key"*) ;;
     *) echo "FAIL frame log json: no $key in"; echo "$out"; fail=1 ;;

@@ -67,6 +67,7 @@ void PrintText(const std::string& path, const FrameSummary& s, int64_t givenUs, 
   };
   for (const FrameStats& t : s.effects) row(std::to_string(t.effect).c_str(), EffectName(t.effect), t);
   row("all", "", s.all);
+  if (s.motion.transitions > 0) row("-", "motion in the pauses", s.motion);
   std::printf("(late: outside the first slide; first: late in a show's first slide)\n");
   std::printf("\n%7s  %-10s %5s %8s %8s %4s %5s %6s %7s %7s %7s %7s %5s %5s\n", "monitor", "size", "shows", "passes",
               "complete", "cut", "lost", "failed", "frames", "p50 ms", "p99 ms", "max ms", "late", "first");
@@ -121,6 +122,8 @@ void PrintJson(const std::string& path, const FrameSummary& s, int64_t givenUs, 
   }
   std::printf("\n  ],\n  \"all\": {");
   PrintStatsJson(s.all);
+  std::printf("},\n  \"motion\": {");
+  PrintStatsJson(s.motion);
   std::printf("},\n  \"monitors\": [");
   for (size_t i = 0; i < s.monitors.size(); ++i) {
     const MonitorSummary& m = s.monitors[i];
