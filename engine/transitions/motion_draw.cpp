@@ -79,9 +79,22 @@ bool PrepareColumns(const TRect& dest, const Bitmap& canvas, const Source& sourc
   for (size_t i = 0; i < static_cast<size_t>(width); ++i) {
     columns[2 * i] = 3 * (columns[2 * i] - static_cast<uint32_t>(frame.firstColumn));
   }
+  // The weights again for each channel, for the SIMD pass's runs (and room for
+  // its reads past the last channel).
+  scratch.pairs.resize(3 * static_cast<size_t>(width) + 16);
+  for (size_t i = 0; i < static_cast<size_t>(width); ++i) {
+    for (size_t c = 0; c < 3; ++c) scratch.pairs[3 * i + c] = columns[2 * i + 1];
+  }
+  // The runs: stretches of output pixels whose source columns grow by one a pixel.
+  scratch.runEnds.clear();
+  for (size_t i = 1; i <= static_cast<size_t>(width); ++i) {
+    if (i == static_cast<size_t>(width) || columns[2 * i] != columns[2 * i - 2] + 3) {
+      scratch.runEnds.push_back(static_cast<int32_t>(i));
+    }
+  }
   // One pixel beyond the last column (a copy of it, weight 0) and room for the
-  // SIMD reads of four values.
-  scratch.row.resize(3 * (static_cast<size_t>(frame.columns) + 1) + 8);
+  // SIMD reads past it.
+  scratch.row.resize(3 * (static_cast<size_t>(frame.columns) + 1) + 32);
   return true;
 }
 
@@ -153,34 +166,37 @@ PAVONIX_SSE2_TARGET void BlendRowsSse2(const uint8_t* a, const uint8_t* b, int32
   BlendRowsPortable(a + k, b + k, wy, count - k, out + k);
 }
 
-// Four output pixels a round: each one multiply-add of its six values with its
-// two weights, then packed to bytes and written four bytes a pixel, each write's
-// spare byte overwritten by the next pixel (the last pixel of the row is written
-// by the portable pass, so nothing beyond dest is touched).
-PAVONIX_SSE2_TARGET void BlendColumnsSse2(const uint16_t* row, const uint32_t* columns, int32_t width,
-                                          uint8_t* out) {
+// The column pass in runs: where consecutive output pixels take consecutive
+// source columns (all but every dozenth pixel, as the view is never smaller
+// than a twelfth below dest's size), the left and the right values are each
+// one contiguous stretch of the blended row, and eight channels at a time go
+// through two multiply-adds with their per-channel weight pairs.  A chunk may
+// run past its run's end: the next run writes those bytes again.  The last
+// chunk of the row, and runs too short for a chunk, take the portable pass.
+PAVONIX_SSE2_TARGET void BlendColumnsSse2(const uint16_t* row, const uint32_t* columns, const uint32_t* pairs,
+                                          const std::vector<int32_t>& runEnds, int32_t width, uint8_t* out) {
   const __m128i round = _mm_set1_epi32(1 << (kOutShift - 1));
+  const int32_t channels = 3 * width;
   int32_t i = 0;
-  auto one = [&](int32_t n) {
-    const uint16_t* p = row + columns[2 * n];
-    const __m128i left = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    const __m128i right = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 3));
-    const __m128i pairs = _mm_unpacklo_epi16(left, right);
-    const __m128i weights = _mm_set1_epi32(static_cast<int32_t>(columns[2 * n + 1]));
-    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), round), kOutShift);
-  };
-  for (; i + 5 <= width; i += 4) {
-    const __m128i s01 = _mm_packs_epi32(one(i), one(i + 1));
-    const __m128i s23 = _mm_packs_epi32(one(i + 2), one(i + 3));
-    const __m128i bytes = _mm_packus_epi16(s01, s23);
-    alignas(16) uint32_t px[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(px), bytes);
-    std::memcpy(out + 3 * i, &px[0], 4);
-    std::memcpy(out + 3 * i + 3, &px[1], 4);
-    std::memcpy(out + 3 * i + 6, &px[2], 4);
-    std::memcpy(out + 3 * i + 9, &px[3], 4);
+  for (const int32_t end : runEnds) {
+    const uint16_t* base = row + columns[2 * i] - 3 * i;  // channel c's left value is base[c]
+    int32_t c = 3 * i;
+    const int32_t stop = 3 * end;
+    for (; c < stop && c + 8 <= channels - 8; c += 8) {
+      const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + c));
+      const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + c + 3));
+      const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(left, right),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + c)));
+      const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(left, right),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + c + 4)));
+      const __m128i sum = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), kOutShift),
+                                          _mm_srai_epi32(_mm_add_epi32(hi, round), kOutShift));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c), _mm_packus_epi16(sum, sum));
+    }
+    // What the chunks left of this run, pixel by pixel.
+    for (int32_t k = c / 3; k < end; ++k) BlendColumnsPortable(row, columns + 2 * k, 1, out + 3 * k);
+    i = end;
   }
-  BlendColumnsPortable(row, columns + 2 * i, width - i, out + 3 * i);
 }
 
 bool HasSse2() {
@@ -237,7 +253,7 @@ TRect Draw(Bitmap& canvas, const TRect& dest, const Source& source, const Motion
     uint8_t* out = canvas.Row(frame.drawn.Top + j) + 3 * static_cast<size_t>(frame.drawn.Left);
 #if PAVONIX_MOTION_SSE2
     if (Simd) {
-      BlendColumnsSse2(row, scratch.columns.data(), width, out);
+      BlendColumnsSse2(row, scratch.columns.data(), scratch.pairs.data(), scratch.runEnds, width, out);
     } else {
       BlendColumnsPortable(row, scratch.columns.data(), width, out);
     }

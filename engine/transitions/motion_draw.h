@@ -5,9 +5,10 @@
 // The arithmetic is fixed point, in two passes per output row: the two source
 // rows around the row's centre are blended into a row of 16-bit values with 7
 // fractional bits (16-bit weights), then each output pixel blends the two
-// values around its centre with 12-bit weights and rounds to a byte.  The row
-// pass runs 16 bytes at a time with SSE2 where the processor has it; the
-// portable path computes the same integers, so both draw the same pixels.
+// values around its centre with 12-bit weights and rounds to a byte.  With
+// SSE2, where the processor has it, the row pass runs 16 bytes at a time and
+// the column pass 8 channels at a time; the portable path computes the same
+// integers, so both draw the same pixels.
 // Positions are exact to 1/65536 of a row and 1/4096 of a column: small steps
 // from frame to frame move the picture by fractions of a pixel, never in
 // whole-pixel jumps.
@@ -32,6 +33,8 @@ namespace pavonix {
 struct MotionScratch {
   std::vector<uint16_t> row;
   std::vector<uint32_t> columns;  // per output pixel: source column (x 3) and weight
+  std::vector<uint32_t> pairs;    // per output channel: the weights
+  std::vector<int32_t> runEnds;   // where each run of consecutive source columns ends
 };
 
 // Draws view onto dest of canvas (dest is cut to the canvas).  The view is
