@@ -80,8 +80,14 @@ int RunWriteSettings(const std::vector<std::string>& arguments, SaverComm& comm,
     header.SetInterval(handover->interval);
     header.SetRandomOrder(handover->randomOrder);
     header.SetSoundOff(handover->soundOff);
-    // Options of a version this engine does not know stay as they are.
-    if (handover->options) WritePackageOptions(header, *handover->options);
+    // Options of a version this engine does not know stay as they are; those
+    // the handover does not carry (Motion) keep the package's values.
+    if (handover->options) {
+      PackageOptions options = ReadPackageOptions(header);
+      options.monitors = handover->options->monitors;
+      options.continueShow = handover->options->continueShow;
+      WritePackageOptions(header, options);
+    }
     comm.SavePackageHeader();
     return kSettingsWritten;
   } catch (const EWriteError&) {

@@ -9,8 +9,9 @@
 //
 // Monitors (0 primary, 1 each, 2 same) and Continue (0 off, 1 on) come when the
 // header the dialog writes carries the engine's options (package_options.h):
-// the instance then stores them as the dialog would.  Without them the
-// package's reserved bytes stay as they are.
+// the instance then stores them as the dialog would, keeping the package's
+// other options (Motion) as they are.  Without them the package's reserved
+// bytes stay as they are.
 //
 // The new instance opens no window: it reads its own package as every window
 // does, puts the three values into the header and writes the header back as one

@@ -253,6 +253,23 @@ TEST(ElevatedWrite, WritesTheThreeSettingsIntoItsOwnPackageAsOneBlock) {
   }
 }
 
+// The handover carries Monitors and Continue; the package's Motion stays.
+TEST(ElevatedWrite, KeepsTheOptionsTheHandoverDoesNotCarry) {
+  Bytes package = PackageBytes(12, 1, 0);
+  {
+    PackageHeader h;
+    std::copy(package.begin(), package.begin() + kHeaderSize, h.bytes.begin());
+    ASSERT_TRUE(WritePackageOptions(h, {MonitorsMode::Each, false, MotionMode::Gentle}));
+    std::copy(h.bytes.begin(), h.bytes.end(), package.begin());
+  }
+  Engine engine(package);
+  ASSERT_EQ(engine.Run("/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0 2 1"), kSettingsWritten);
+  PackageHeader written;
+  const Bytes file = engine.File();
+  std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
+  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, true, MotionMode::Gentle}));
+}
+
 TEST(ElevatedWrite, RefusesEverythingButAnExactHandoverForItsOwnPackage) {
   const char* const cases[] = {
       "/pavonix:write-settings",
