@@ -82,7 +82,7 @@ TEST_F(SamePackage, TheMakersPackageIsMpftoolsByteForByte) {
          s.upright = false;
          s.options = {MonitorsMode::Same, false};
        },
-       {"--monitors", "same", "--continue", "off"}},
+       {"--monitors", "same", "--continue", "off", "--motion", "off"}},
   };
   for (const Case& c : cases) {
     MakerDocument d;

@@ -47,7 +47,7 @@ PackageHeader DefaultHeader() {
   h.SetInterval(5);
   h.SetEffectMask(std::string(126, '1'));
   h.SetSoundContinue(1);
-  WritePackageOptions(h, {MonitorsMode::Each, true});
+  WritePackageOptions(h, {MonitorsMode::Each, true, MotionMode::Gentle});
   return h;
 }
 
@@ -118,10 +118,13 @@ TEST_F(MpfTool, PackOptionsSetTheHeader) {
        [](PackageHeader& h) { h.SetEffectMask(std::string(128, 'x')); }},
       {"options after the files", {"--", "a.jpg"}, [](PackageHeader&) {}},
       {"monitors same", {"--monitors", "same"},
-       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Same, true}); }},
-      {"primary, no continue", {"--monitors", "primary", "--continue", "off"},
-       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Primary, false}); }},
+       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Same, true, MotionMode::Gentle}); }},
+      {"primary, no continue, no motion", {"--monitors", "primary", "--continue", "off", "--motion", "off"},
+       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Primary, false, MotionMode::Off}); }},
       {"continue on", {"--continue", "on"}, [](PackageHeader&) {}},
+      {"motion gentle", {"--motion", "gentle"}, [](PackageHeader&) {}},
+      {"motion off", {"--motion", "off"},
+       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Each, true, MotionMode::Off}); }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"pack", "out.mpf"};
@@ -173,8 +176,9 @@ TEST_F(MpfTool, RefusesBadInputsAndLeavesNoPartialPackage) {
       {"unknown command", {"unpack"}, 2, "unknown command 'unpack'"},
       {"info of a missing file", {"info", "gone.mpf"}, 1, "gone.mpf: cannot open the file"},
       {"info with two files", {"info", "a.mpf", "b.mpf"}, 2, "info takes one package"},
-      {"set without a change", {"set", "out.mpf"}, 2, "set needs --interval, --order, --sound, --monitors or --continue"},
+      {"set without a change", {"set", "out.mpf"}, 2, "set needs --interval, --order, --sound, --monitors, --continue or --motion"},
       {"set with a bad monitors", {"set", "out.mpf", "--monitors", "all"}, 2, "--monitors takes each, same or primary"},
+      {"pack with a bad motion", {"pack", "out.mpf", "--motion", "fast", "a.jpg"}, 2, "--motion takes off or gentle"},
       {"pack with a bad continue", {"pack", "out.mpf", "--continue", "yes", "a.jpg"}, 2, "--continue takes on or off"},
       {"set of a missing file", {"set", "gone.mpf", "--interval", "3"}, 1, "gone.mpf: cannot open the file"},
       {"extract without a folder", {"extract", "out.mpf"}, 2, "extract needs a package and a folder"},
@@ -274,7 +278,7 @@ TEST_F(MpfTool, SetsShowsAndChecksTheOptions) {
   plan.slides = {Jpeg(8, 8)};
   const Bytes foreign = test::MakePackage(plan);
   Put("p.mpf", foreign);
-  EXPECT_NE(Run({"info", "p.mpf"}).out.find("Options          none (Monitors primary, Continue off)"),
+  EXPECT_NE(Run({"info", "p.mpf"}).out.find("Options          none (Monitors primary, Continue off, Motion off)"),
             std::string::npos);
   ASSERT_EQ(Run({"check", "p.mpf"}).exit, 0);
 
@@ -282,7 +286,7 @@ TEST_F(MpfTool, SetsShowsAndChecksTheOptions) {
   // without options, and nothing but the reserved bytes changes.
   Result r = Run({"set", "p.mpf", "--monitors", "each"});
   ASSERT_EQ(r.exit, 0) << r.err;
-  EXPECT_NE(r.out.find("Monitors each, Continue off"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Monitors each, Continue off, Motion off"), std::string::npos) << r.out;
   Bytes expected = foreign;
   {
     PackageHeader h;
@@ -296,11 +300,14 @@ TEST_F(MpfTool, SetsShowsAndChecksTheOptions) {
   ASSERT_EQ(Run({"set", "p.mpf", "--continue", "on"}).exit, 0);
   ASSERT_EQ(Run({"set", "p.mpf", "--interval", "9"}).exit, 0);
   r = Run({"info", "p.mpf", "--json"});
-  EXPECT_NE(r.out.find("\"Options\": {\"mark\": \"valid\", \"version\": 1, \"Monitors\": \"each\", \"Continue\": \"on\"}"),
+  EXPECT_NE(r.out.find("\"Options\": {\"mark\": \"valid\", \"version\": 1, \"Monitors\": \"each\", \"Continue\": \"on\", "
+                       "\"Motion\": \"off\"}"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(Run({"info", "p.mpf"}).out.find("Options          version 1: Monitors each, Continue on"),
+  ASSERT_EQ(Run({"set", "p.mpf", "--motion", "gentle"}).exit, 0);
+  EXPECT_NE(Run({"info", "p.mpf"}).out.find("Options          version 1: Monitors each, Continue on, Motion gentle"),
             std::string::npos);
+  EXPECT_EQ(Run({"set", "p.mpf", "--motion", "wild"}).exit, 2);
   ASSERT_EQ(Run({"check", "p.mpf"}).exit, 0);
 
   // A version this tool does not know: check says so, set leaves it alone.

@@ -30,8 +30,9 @@ std::string Counted(size_t n, const char* one, const char* many);
 using authoring::InFolder;
 using authoring::ReadWholeFile;
 
-// The values of --monitors and of an on|off option; UsageError for others.
+// The values of --monitors, --motion and of an on|off option; UsageError for others.
 MonitorsMode ParseMonitors(const std::string& value);
+MotionMode ParseMotion(const std::string& value);
 bool ParseOnOff(const std::string& option, const std::string& value);
 
 // True when args ask for help; prints the text then.

@@ -20,8 +20,8 @@ constexpr const char* kHelp =
     "Usage: mpftool info PKG [--json]\n"
     "Shows the header fields and the directory of the package PKG: for each sound\n"
     "and slide the entry's position, the payload's offset and size, and what is\n"
-    "wrong with it, if anything; and the engine's options (Monitors, Continue) as\n"
-    "the engine takes them, with what their mark in the header says.  --json\n"
+    "wrong with it, if anything; and the engine's options (Monitors, Continue,\n"
+    "Motion) as the engine takes them, with what their mark in the header says.  --json\n"
     "prints the same as one JSON object.\n";
 
 // "1-3, 5, 9-126": the enabled effects, short enough to read.
@@ -56,7 +56,7 @@ std::string_view MarkName(OptionsMark mark) {
 std::string PlainOptions(const PackageHeader& h) {
   const PackageOptions o = ReadPackageOptions(h);
   const std::string values = "Monitors " + std::string(MonitorsName(o.monitors)) + ", Continue " +
-                             (o.continueShow ? "on" : "off");
+                             (o.continueShow ? "on" : "off") + ", Motion " + std::string(MotionName(o.motion));
   switch (ReadOptionsMark(h)) {
     case OptionsMark::Valid:
       return "version " + std::to_string(OptionsVersionOf(h)) + ": " + values;
@@ -76,7 +76,7 @@ std::string JsonOptions(const PackageHeader& h) {
   std::string out = "{\"mark\": \"" + std::string(MarkName(mark)) + "\", \"version\": ";
   out += mark == OptionsMark::None ? std::string("null") : std::to_string(OptionsVersionOf(h));
   out += ", \"Monitors\": \"" + std::string(MonitorsName(o.monitors)) + "\", \"Continue\": \"" +
-         (o.continueShow ? "on" : "off") + "\"}";
+         (o.continueShow ? "on" : "off") + "\", \"Motion\": \"" + std::string(MotionName(o.motion)) + "\"}";
   return out;
 }
 

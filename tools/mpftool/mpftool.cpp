@@ -18,7 +18,7 @@ constexpr const char* kHelp =
     "  info PKG [--json]                show the settings and the directory\n"
     "  extract PKG DIR                  write the slides and sound tracks out\n"
     "  set PKG [options]                change interval, order, sound, monitors or\n"
-    "                                   continue in place\n"
+    "                                   continue or motion in place\n"
     "  check PKG                        check every entry and decode every slide\n"
     "  bundle NAME PKG OUTDIR [options] make the installer folder of a screensaver\n"
     "\n"
@@ -51,6 +51,12 @@ std::string Counted(size_t n, const char* one, const char* many) {
 MonitorsMode ParseMonitors(const std::string& value) {
   const std::optional<MonitorsMode> mode = MonitorsFromName(value);
   if (!mode) throw cli::UsageError("--monitors takes each, same or primary");
+  return *mode;
+}
+
+MotionMode ParseMotion(const std::string& value) {
+  const std::optional<MotionMode> mode = MotionFromName(value);
+  if (!mode) throw cli::UsageError("--motion takes off or gentle");
   return *mode;
 }
 

@@ -38,6 +38,9 @@ constexpr const char* kHelp =
     "                        others black (default each)\n"
     "  --continue on|off     each show goes on where the last one stopped\n"
     "                        (default on)\n"
+    "  --motion off|gentle   in the pause between transitions the slide stands\n"
+    "                        still, or drifts one way with a slow zoom (default\n"
+    "                        gentle)\n"
     "  --fit WxH             scale pictures larger than W x H down to fit, keeping\n"
     "                        their proportions (the show does not scale slides:\n"
     "                        use the screen's size, for example 1920x1080);\n"
@@ -111,6 +114,8 @@ Options Parse(const Args& args) {
       o.options.monitors = ParseMonitors(cli::OptionValue(args, i));
     } else if (a == "--continue") {
       o.options.continueShow = ParseOnOff(a, cli::OptionValue(args, i));
+    } else if (a == "--motion") {
+      o.options.motion = ParseMotion(cli::OptionValue(args, i));
     } else if (a == "--fit") {
       o.slides.fit = ParseBox(cli::OptionValue(args, i));
       o.slides.upright = true;

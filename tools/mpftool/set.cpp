@@ -17,10 +17,11 @@ namespace {
 constexpr const char* kHelp =
     "Usage: mpftool set PKG [--interval N] [--order sequential|random] [--sound on|off]\n"
     "                       [--monitors each|same|primary] [--continue on|off]\n"
+    "                       [--motion off|gentle]\n"
     "Changes the settings of the package PKG in its header, in place; every other\n"
-    "byte of the file stays as it is.  --monitors and --continue store the engine's\n"
-    "options (a package without them keeps its other reserved bytes until one of\n"
-    "them is set; the one not given then keeps its present value).\n";
+    "byte of the file stays as it is.  --monitors, --continue and --motion store\n"
+    "the engine's options (a package without them keeps its other reserved bytes\n"
+    "until one of them is set; those not given then keep their present values).\n";
 
 }  // namespace
 
@@ -31,6 +32,7 @@ int Set(const Args& args) {
   std::optional<uint8_t> soundOff;
   std::optional<MonitorsMode> monitors;
   std::optional<bool> continueShow;
+  std::optional<MotionMode> motion;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--interval") {
@@ -45,6 +47,8 @@ int Set(const Args& args) {
       monitors = ParseMonitors(cli::OptionValue(args, i));
     } else if (a == "--continue") {
       continueShow = ParseOnOff(a, cli::OptionValue(args, i));
+    } else if (a == "--motion") {
+      motion = ParseMotion(cli::OptionValue(args, i));
     } else if (a.size() > 1 && a[0] == '-') {
       throw cli::UsageError("set: unknown option " + a);
     } else if (path.empty()) {
@@ -54,8 +58,8 @@ int Set(const Args& args) {
     }
   }
   if (path.empty()) throw cli::UsageError("set needs a package");
-  if (!interval && !randomOrder && !soundOff && !monitors && !continueShow) {
-    throw cli::UsageError("set needs --interval, --order, --sound, --monitors or --continue");
+  if (!interval && !randomOrder && !soundOff && !monitors && !continueShow && !motion) {
+    throw cli::UsageError("set needs --interval, --order, --sound, --monitors, --continue or --motion");
   }
 
   StdFileAccess files;
@@ -72,10 +76,11 @@ int Set(const Args& args) {
   if (interval) header.SetInterval(*interval);
   if (randomOrder) header.SetRandomOrder(*randomOrder);
   if (soundOff) header.SetSoundOff(*soundOff);
-  if (monitors || continueShow) {
+  if (monitors || continueShow || motion) {
     PackageOptions options = ReadPackageOptions(header);
     if (monitors) options.monitors = *monitors;
     if (continueShow) options.continueShow = *continueShow;
+    if (motion) options.motion = *motion;
     if (!WritePackageOptions(header, options)) {
       throw cli::ToolError(path + ": its options are of version " + std::to_string(OptionsVersionOf(header)) +
                            ", which this mpftool does not know; nothing was changed");
@@ -86,8 +91,8 @@ int Set(const Args& args) {
   std::printf("%s: Interval %u, RandomOrder %u, SoundOff %u", path.c_str(), header.Interval(), header.RandomOrder(),
               header.SoundOff());
   if (ReadOptionsMark(header) == OptionsMark::Valid) {
-    std::printf(", Monitors %s, Continue %s", std::string(MonitorsName(options.monitors)).c_str(),
-                options.continueShow ? "on" : "off");
+    std::printf(", Monitors %s, Continue %s, Motion %s", std::string(MonitorsName(options.monitors)).c_str(),
+                options.continueShow ? "on" : "off", std::string(MotionName(options.motion)).c_str());
   }
   std::printf("\n");
   return cli::kExitOk;
