@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include "engine/package/package_options.h"
 #include "engine/transitions/frame_log.h"
+#include "engine/transitions/compose.h"
 #include "engine/transitions/frame_log_summary.h"
 #include "tests/unit/thread_support.h"
 
@@ -162,6 +165,68 @@ TEST(SlideMotion, TheFrameLogTellsMotionFramesFromTransitionFrames) {
   ASSERT_EQ(s.effects.size(), 1u);
   EXPECT_EQ(s.effects[0].effect, 118);
   EXPECT_EQ(s.all.frames, 2 * 20) << "the motion frames are not the transitions'";
+}
+
+// A monitor in step with the thread's moves its own slide (fitted to it) at
+// the same frames, and logs them as motion frames of its own.
+TEST(SlideMotion, AMirrorMovesItsOwnSlideInStep) {
+  ThreadRig rig(64, 36);
+  DetailedSlides(rig, 64, 36);
+  rig.OnlyEffect(118);
+  rig.refreshUs = 16667;
+  rig.header.SetInterval(1);
+  SetMotion(rig, MotionMode::Gentle);
+  Canvas mirror(32, 18);
+  std::string text;
+  class Sink final : public FrameLogSink {
+   public:
+    explicit Sink(std::string& t) : t_(t) {}
+    void Write(std::string_view s) override { t_ += s; }
+
+   private:
+    std::string& t_;
+  };
+  FrameLog mirrorLog(std::make_unique<Sink>(text), SteadyFrameLogClock::Instance());
+  rig.stopWhen = [](const ThreadRig& r) { return r.Count(ThreadEvent::Wait) >= 1; };
+  class MirroredShow final : public TPreviewScreensaverThread {
+   public:
+    MirroredShow(ThreadRig& rig, Canvas& mirror, FrameLog& log)
+        : TPreviewScreensaverThread(Environment(rig, mirror, log)) {}
+    std::promise<void> ended;
+
+   protected:
+    void FinishShow() override { ended.set_value(); }
+
+   private:
+    static SlideThreadEnvironment Environment(ThreadRig& rig, Canvas& mirror, FrameLog& log) {
+      SlideThreadEnvironment env = rig.Environment(kTarget);
+      env.mirrors = {{&mirror, nullptr, true, &log, 1}};
+      return env;
+    }
+  };
+  {
+    auto show = std::make_unique<MirroredShow>(rig, mirror, mirrorLog);
+    std::future<void> ended = show->ended.get_future();
+    rig.thread = show.get();
+    SlideThread running(std::move(show));
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  }
+  rig.thread = nullptr;
+  std::istringstream in(text);
+  const FrameSummary s = SummariseFrameLog(in);
+  EXPECT_EQ(s.motion.frames, 59);
+  EXPECT_EQ(s.passesComplete, 1);
+  // The mirror's last frame: its own slide, fitted to it, moved from its place
+  // at rest, with no edge showing.
+  Bitmap picture, rest;
+  rig.loadSlide(picture, 0);
+  ComposeSlide(rest, 32, 18, picture, {0, 0, 32, 18});
+  EXPECT_FALSE(mirror.Pixels() == rest) << "the mirror's slide moved";
+  int32_t black = 0;
+  for (int32_t y = 0; y < 18; ++y) {
+    for (int32_t x = 0; x < 32; ++x) black += mirror.Pixels().Pixel(x, y) == Color{};
+  }
+  EXPECT_EQ(black, 0);
 }
 
 }  // namespace
