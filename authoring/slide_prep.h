@@ -1,6 +1,11 @@
 // One picture on its way into a package: read, checked as the screensaver would
 // decode it, and, as the pack options ask, turned upright, scaled down to fit
 // or encoded from PNG.  Pictures that need none of it go in byte for byte.
+//
+// With a layout other than black (and a screen to fit) or a caption, the slide
+// is composed instead: the picture decoded upright, arranged on a slide
+// (pictures/slide_layout.h), its caption drawn, and encoded anew.  Two portrait
+// photos that the pack puts together make one slide (PreparePair).
 #pragma once
 
 #include <cstdint>
@@ -10,26 +15,67 @@
 
 #include "engine/package/file_access.h"
 #include "pictures/area_scaler.h"
+#include "pictures/slide_layout.h"
 
 namespace pavonix::authoring {
 
-struct SlideOptions {
-  std::optional<pictures::PictureSize> fit;  // scale larger pictures down to fit
-  bool upright = false;                   // turn sideways photos upright
-  int quality = 90;                       // for every picture encoded anew
+enum class CaptionKind {
+  None,
+  Date,  // when the photo was taken (Exif DateTimeOriginal), "14 July 2019"
+  Name,  // the file's name without its extension
+  Text,  // the first line of the caption file beside the photo (CaptionFileNames)
 };
 
+struct SlideOptions {
+  std::optional<pictures::PictureSize> fit;  // scale larger pictures down to fit: the screen
+  bool upright = false;                   // turn sideways photos upright
+  int quality = 90;                       // for every picture encoded anew
+  // What goes around photos of another shape than the screen; only with fit
+  // (without a screen to fit, pictures are kept as they are).
+  pictures::Around around = pictures::Around::Black;
+  int32_t fillLoss = pictures::kDefaultFillLoss;  // percent, for Around::Fill
+  CaptionKind caption = CaptionKind::None;
+};
+
+// True when the options compose slides rather than only fit and turn them.
+bool Composes(const SlideOptions& options);
+
 struct PreparedSlide {
-  enum class Change { None, Turned, Reencoded, Scaled, FromPng };
+  enum class Change { None, Turned, Reencoded, Scaled, FromPng, Composed };
   pictures::PictureSize size;  // as stored in the input, before any change
   int orientation = 1;      // the input's EXIF orientation
   Change change = Change::None;
   std::vector<uint8_t> bytes;  // the new payload; empty when the input goes in as it is
+  // Composed slides: how the picture was arranged and the caption drawn on it.
+  pictures::Arrangement arrangement = pictures::Arrangement::Fitted;
+  std::string caption;
+  // What the user should know about this picture ("the caption file is not UTF-8 text ...").
+  std::vector<std::string> notes;
 };
 
 // Raises AuthoringError naming the file when it cannot be read, is not a
 // picture the engine can show, or cannot be encoded; AuthoringCancelled when a
 // JpegCancelScope of the calling thread stops the decoding.
 PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, bool png, const SlideOptions& options);
+
+// The two pictures side by side on one slide of the screen's size (options.fit).
+// The result is the slide; second.bytes stays empty, and each tells its own
+// size, orientation, caption and notes.  Raises AuthoringError naming the file
+// that cannot be used.
+struct PreparedPair {
+  PreparedSlide first, second;
+};
+PreparedPair PreparePair(FileAccess& files, const std::string& first, bool firstPng, const std::string& second,
+                         bool secondPng, const SlideOptions& options);
+
+// The picture's size as it will be seen (turned when options.upright), from the
+// start of its file; none when that cannot be read.  Cheap: for choosing pairs
+// before any picture is decoded.
+std::optional<pictures::PictureSize> SeenSize(FileAccess& files, const std::string& path, bool png,
+                                              const SlideOptions& options);
+
+// The caption files looked for beside a photo, in order: "beach.jpg.txt",
+// then "beach.txt".
+std::vector<std::string> CaptionFileNames(const std::string& path);
 
 }  // namespace pavonix::authoring

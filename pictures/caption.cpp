@@ -180,12 +180,13 @@ std::optional<std::string> CaptionFromFile(std::string_view bytes) {
   return caption;
 }
 
-void DrawCaption(Bitmap& slide, std::string_view text, int32_t screenHeight) {
-  if (text.empty() || slide.IsEmpty() || !IsUtf8(text)) return;
+void DrawCaption(Bitmap& slide, std::string_view text, int32_t screenHeight, TRect area, CaptionCorner corner) {
+  area = area.IsEmpty() ? slide.Bounds() : IntersectRect(area, slide.Bounds());
+  if (text.empty() || area.IsEmpty() || !IsUtf8(text)) return;
   const int32_t em = CaptionEm(screenHeight);
   const int32_t margin = CaptionMargin(screenHeight);
-  const int32_t room = slide.Width() - 2 * margin;
-  if (room < em || slide.Height() < em + margin) return;
+  const int32_t room = area.Width() - 2 * margin;
+  if (room < em || area.Height() < em + margin) return;
 
   FreeTypeLibrary lib;
   if (const FT_Error e = FT_Init_FreeType(&lib.library)) Fail(e);
@@ -240,13 +241,14 @@ void DrawCaption(Bitmap& slide, std::string_view text, int32_t screenHeight) {
   Mask shadow = text_mask;
   Soften(shadow, soft);
 
-  // The mask's place: the text's right end and its descent inside the margin.
-  const int32_t originX = slide.Width() - margin - (text_mask.width - pad);
-  const int32_t originY = slide.Height() - margin - (text_mask.height - pad);
+  // The mask's place: the text's end (or start) and its descent inside the margin.
+  const int32_t originX = corner == CaptionCorner::LowerRight ? area.Right - margin - (text_mask.width - pad)
+                                                              : area.Left + margin - pad;
+  const int32_t originY = area.Bottom - margin - (text_mask.height - pad);
   for (int32_t y = 0; y < text_mask.height; ++y) {
     for (int32_t x = 0; x < text_mask.width; ++x) {
       const int32_t sx = originX + x, sy = originY + y;
-      if (sx < 0 || sy < 0 || sx >= slide.Width() || sy >= slide.Height()) continue;
+      if (sx < area.Left || sy < area.Top || sx >= area.Right || sy >= area.Bottom) continue;
       uint8_t* p = slide.Row(sy) + 3 * static_cast<size_t>(sx);
       // The shadow lies offset down and to the right of the text.
       const int32_t hx = x - offset, hy = y - offset;

@@ -37,9 +37,13 @@ bool IsUtf8(std::string_view text);
 std::optional<std::string> CaptionFromFile(std::string_view bytes);
 
 // Draws text (UTF-8; nothing when empty) in the lower right corner of slide,
-// sized for a screen screenHeight pixels high.  Text wider than the slide
+// sized for a screen screenHeight pixels high.  Text wider than the area
 // allows is cut short with an ellipsis.  Throws PictureError when FreeType
 // cannot draw it, std::bad_alloc when memory runs out.
-void DrawCaption(Bitmap& slide, std::string_view text, int32_t screenHeight);
+// In area (a part of slide; empty: the whole slide), at its lower right
+// corner, or at its lower left for the left photo of a pair.
+enum class CaptionCorner { LowerRight, LowerLeft };
+void DrawCaption(Bitmap& slide, std::string_view text, int32_t screenHeight, TRect area = {},
+                 CaptionCorner corner = CaptionCorner::LowerRight);
 
 }  // namespace pavonix::pictures

@@ -9,6 +9,7 @@
 #include "authoring/pack.h"
 #include "engine/package/std_file_access.h"
 #include "pictures/picture_orientation.h"
+#include "pictures/slide_layout.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
 
@@ -44,7 +45,21 @@ constexpr const char* kHelp =
     "                        were taken sideways or mirrored (without loss where\n"
     "                        the picture's size allows)\n"
     "  --quality Q           JPEG quality 1 to 100 of pictures encoded anew\n"
-    "                        (default 90)\n";
+    "                        (default 90)\n"
+    "  --around black|blur|fill|pair   what goes around a photo whose shape differs\n"
+    "                        from the screen (needs --fit, the screen's size):\n"
+    "                        black: the photo alone, the show puts black around it\n"
+    "                        (default); blur: the whole photo on a blurred copy of\n"
+    "                        itself; fill: cropped to fill the screen where at most\n"
+    "                        --fill-loss of it is lost, else blur; pair: two portrait\n"
+    "                        photos in a row share a slide side by side, others blur\n"
+    "  --fill-loss PERCENT   the share of a photo that fill may cut off, 0 to 100\n"
+    "                        (default 12)\n"
+    "  --caption none|date|name|text   written in the lower right corner of each\n"
+    "                        slide: the date the photo was taken (Exif), its file\n"
+    "                        name without the extension, or the first line of the\n"
+    "                        UTF-8 text file beside it (photo.jpg.txt or photo.txt)\n"
+    "                        (default none)\n";
 
 // Pictures larger than this show only their middle even on a 4K screen.
 constexpr pictures::PictureSize kLargeScreen{3840, 2160};
@@ -59,6 +74,22 @@ struct Options {
   std::string out;
   SlideOptions slides;
 };
+
+pictures::Around ParseAround(const std::string& v) {
+  if (v == "black") return pictures::Around::Black;
+  if (v == "blur") return pictures::Around::Blur;
+  if (v == "fill") return pictures::Around::Fill;
+  if (v == "pair") return pictures::Around::Pair;
+  throw cli::UsageError("--around takes black, blur, fill or pair");
+}
+
+authoring::CaptionKind ParseCaption(const std::string& v) {
+  if (v == "none") return authoring::CaptionKind::None;
+  if (v == "date") return authoring::CaptionKind::Date;
+  if (v == "name") return authoring::CaptionKind::Name;
+  if (v == "text") return authoring::CaptionKind::Text;
+  throw cli::UsageError("--caption takes none, date, name or text");
+}
 
 pictures::PictureSize ParseBox(const std::string& text) {
   const size_t x = text.find_first_of("xX");
@@ -116,9 +147,18 @@ Options Parse(const Args& args) {
       o.slides.upright = true;
     } else if (a == "--quality") {
       o.slides.quality = static_cast<int>(cli::ParseInteger(a, cli::OptionValue(args, i), 1, 100));
+    } else if (a == "--around") {
+      o.slides.around = ParseAround(cli::OptionValue(args, i));
+    } else if (a == "--fill-loss") {
+      o.slides.fillLoss = static_cast<int32_t>(cli::ParseInteger(a, cli::OptionValue(args, i), 0, 100));
+    } else if (a == "--caption") {
+      o.slides.caption = ParseCaption(cli::OptionValue(args, i));
     } else {
       throw cli::UsageError("pack: unknown option " + a);
     }
+  }
+  if (o.slides.around != pictures::Around::Black && !o.slides.fit) {
+    throw cli::UsageError("--around needs --fit WxH: the slides are composed at the screen's size");
   }
   // Set once, so that no character of an earlier mask stays behind the count.
   h.SetEffectMask(mask);
@@ -164,6 +204,7 @@ class Progress {
 struct Tally {
   size_t large = 0, sideways = 0;
   size_t scaled = 0, turned = 0, reencoded = 0, fromPng = 0;
+  size_t blurred = 0, filled = 0, paired = 0, captioned = 0;
 };
 
 Tally Count(const Options& o, const authoring::PackResult& result) {
@@ -180,13 +221,20 @@ Tally Count(const Options& o, const authoring::PackResult& result) {
     tally.turned += r.outcome == InputOutcome::Turned;
     tally.reencoded += r.outcome == InputOutcome::Reencoded;
     tally.fromPng += r.outcome == InputOutcome::FromPng;
+    if (r.outcome == InputOutcome::Composed) {
+      tally.blurred += r.arrangement == pictures::Arrangement::Blurred;
+      tally.filled += r.arrangement == pictures::Arrangement::Filled;
+      tally.paired += r.arrangement == pictures::Arrangement::Paired;
+      tally.captioned += !r.caption.empty();
+    }
   }
   return tally;
 }
 
 std::string Pictures(size_t n) { return Counted(n, "picture", "pictures"); }
 
-void Report(const Options& o, const Tally& t, int64_t total) {
+void Report(const Options& o, const authoring::PackResult& result, const Tally& t) {
+  const int64_t total = result.bytes;
   std::printf("%s: %s, %s, %lld bytes\n", o.out.c_str(), Counted(o.header.ImageCount(), "slide", "slides").c_str(),
               Counted(o.header.SoundCount(), "sound track", "sound tracks").c_str(), static_cast<long long>(total));
   std::vector<std::string> changes;
@@ -197,10 +245,20 @@ void Report(const Options& o, const Tally& t, int64_t total) {
   if (t.turned) changes.push_back(Pictures(t.turned) + " turned upright without loss");
   if (t.reencoded) changes.push_back(Pictures(t.reencoded) + " turned upright and encoded anew");
   if (t.fromPng) changes.push_back(Counted(t.fromPng, "PNG picture", "PNG pictures") + " encoded as JPEG");
+  if (t.blurred) changes.push_back(Pictures(t.blurred) + " on a blurred backdrop");
+  if (t.filled) changes.push_back(Pictures(t.filled) + " cropped to fill the screen");
+  if (t.paired) changes.push_back(Pictures(t.paired) + " side by side on " + Counted(t.paired / 2, "slide", "slides"));
+  if (t.captioned) changes.push_back(Pictures(t.captioned) + " captioned");
   if (!changes.empty()) {
     std::string line;
     for (const std::string& c : changes) line += (line.empty() ? "" : ", ") + c;
     std::printf("%s: %s\n", o.out.c_str(), line.c_str());
+  }
+  // What the user should know of single pictures.
+  for (size_t i = 0; i < result.inputs.size(); ++i) {
+    for (const std::string& note : result.inputs[i].notes) {
+      std::fprintf(stderr, "mpftool: note: %s: %s\n", o.inputs[i].c_str(), note.c_str());
+    }
   }
   // Advice only: the package is made as asked either way.
   const size_t slides = o.header.ImageCount();
@@ -244,7 +302,7 @@ int Pack(const Args& args) {
   if (progress) progress->Clear();
   o.header.SetImageCount(static_cast<uint16_t>(result.slides));
   o.header.SetSoundCount(static_cast<uint16_t>(result.sounds));
-  Report(o, Count(o, result), result.bytes);
+  Report(o, result, Count(o, result));
   return cli::kExitOk;
 }
 
