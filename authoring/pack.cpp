@@ -216,6 +216,7 @@ InputOutcome OutcomeOf(PreparedSlide::Change change) {
     case PreparedSlide::Change::Reencoded: return InputOutcome::Reencoded;
     case PreparedSlide::Change::Scaled: return InputOutcome::Scaled;
     case PreparedSlide::Change::FromPng: return InputOutcome::FromPng;
+    case PreparedSlide::Change::Converted: return InputOutcome::Converted;
     case PreparedSlide::Change::Composed: return InputOutcome::Composed;
   }
   return InputOutcome::Kept;
@@ -247,7 +248,7 @@ std::vector<SlideJob> SlideJobs(FileAccess& files, const std::vector<const Input
   std::vector<bool> portrait(slides.size(), false);
   if (pairs) {
     for (size_t i = 0; i < slides.size(); ++i) {
-      const auto seen = SeenSize(files, slides[i]->path, slides[i]->kind == InputKind::Png, options);
+      const auto seen = SeenSize(files, slides[i]->path, options);
       portrait[i] = seen && pictures::IsPortrait(*seen);
     }
   }
@@ -266,10 +267,9 @@ std::vector<SlideJob> SlideJobs(FileAccess& files, const std::vector<const Input
 // other its own slide.
 SlideWork Prepare(FileAccess& files, const SlideJob& job, const SlideOptions& options, bool leaveOut) {
   SlideWork work;
-  const bool firstPng = job.first->kind == InputKind::Png;
   auto alone = [&](const Input& in, std::optional<std::string>& refusal) {
     try {
-      return PrepareSlide(files, in.path, in.kind == InputKind::Png, options);
+      return PrepareSlide(files, in.path, options);
     } catch (const AuthoringError& e) {
       if (!leaveOut) throw;
       refusal = e.Reason();
@@ -281,8 +281,7 @@ SlideWork Prepare(FileAccess& files, const SlideJob& job, const SlideOptions& op
     return work;
   }
   try {
-    PreparedPair pair = PreparePair(files, job.first->path, firstPng, job.second->path,
-                                    job.second->kind == InputKind::Png, options);
+    PreparedPair pair = PreparePair(files, job.first->path, job.second->path, options);
     work.slide = std::move(pair.first);
     work.second = std::move(pair.second);
     return work;
@@ -306,6 +305,7 @@ void Record(InputResult& r, const PreparedSlide& slide) {
   r.size = slide.size;
   r.orientation = slide.orientation;
   r.outcome = OutcomeOf(slide.change);
+  r.recoloured = slide.recoloured;
   r.arrangement = slide.arrangement;
   r.caption = slide.caption;
   r.notes = slide.notes;
@@ -316,10 +316,17 @@ void Record(InputResult& r, const PreparedSlide& slide) {
 InputKind KindOfInput(std::string_view path) {
   if (HasExtension(path, ".jpg") || HasExtension(path, ".jpeg")) return InputKind::Jpeg;
   if (HasExtension(path, ".png")) return InputKind::Png;
+  for (const char* picture : {".heic", ".heif", ".avif", ".webp"}) {
+    if (HasExtension(path, picture)) return InputKind::Picture;
+  }
   for (const char* sound : {".mp3", ".wav", ".mid", ".rmi"}) {
     if (HasExtension(path, sound)) return InputKind::Sound;
   }
   return InputKind::Unknown;
+}
+
+bool IsPictureKind(InputKind kind) {
+  return kind == InputKind::Jpeg || kind == InputKind::Png || kind == InputKind::Picture;
 }
 
 uint16_t SoundKindOf(std::string_view path) {
@@ -338,7 +345,9 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
 
   // Pictures change size only when they are converted; when none can be, the
   // size is known now and a package too large is refused before any work.
-  const bool png = std::any_of(inputs.begin(), inputs.end(), [](const Input& in) { return in.kind == InputKind::Png; });
+  const bool png = std::any_of(inputs.begin(), inputs.end(), [](const Input& in) {
+    return in.kind == InputKind::Png || in.kind == InputKind::Picture;
+  });
   if (!(request.slides.fit || request.slides.upright || png || Composes(request.slides))) {
     int64_t total = static_cast<int64_t>(kHeaderSize + kEntrySize * inputs.size());
     for (const Input& in : inputs) total += in.size;

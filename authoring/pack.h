@@ -30,9 +30,13 @@
 
 namespace pavonix::authoring {
 
-// How an input is taken, by its file name's extension.
-enum class InputKind { Sound, Jpeg, Png, Unknown };
+// How an input is taken, by its file name's extension.  A picture's format is
+// then told by its content: the extension only says that it is one.
+// Picture: HEIF (.heic, .heif), AVIF (.avif) or WebP (.webp).
+enum class InputKind { Sound, Jpeg, Png, Picture, Unknown };
 InputKind KindOfInput(std::string_view path);
+// True for the kinds that are pictures.
+bool IsPictureKind(InputKind kind);
 // The sound kind of the package (0 mp3, 1 wav, 2 mid, 3 rmi); 0 for other names.
 uint16_t SoundKindOf(std::string_view path);
 
@@ -71,6 +75,7 @@ enum class InputOutcome {
   Turned,     // turned upright without loss
   Reencoded,  // turned upright and encoded anew
   FromPng,    // a PNG picture, encoded as JPEG
+  Converted,  // a HEIF, AVIF or WebP picture, encoded as JPEG
   Composed,   // arranged on a slide and/or captioned, encoded anew: see arrangement
   Refused,    // left out (OnRefusal::LeaveOut): see reason
 };
@@ -81,13 +86,15 @@ struct InputResult {
   std::string reason;        // why it was refused
   pictures::PictureSize size;   // pictures: as stored in the input
   int orientation = 1;       // pictures: the input's EXIF orientation
+  bool recoloured = false;   // pictures: colours converted into sRGB from their profile
   // Composed pictures: how the slide was arranged, the caption drawn on it
   // (empty: none) and, for a pair, the input that shares the slide.
   pictures::Arrangement arrangement = pictures::Arrangement::Fitted;
   std::string caption;
   std::optional<size_t> partner;
-  // What the user should know although the picture went in ("the caption file
-  // beach.txt is not UTF-8 text: no caption").
+  // What the user should know although the picture went in ("animated WebP:
+  // the first frame is used", "the caption file beach.txt is not UTF-8 text:
+  // no caption").
   std::vector<std::string> notes;
 };
 

@@ -12,12 +12,12 @@
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
 #include "pictures/caption.h"
+#include "pictures/colour_profile.h"
 #include "pictures/exif_details.h"
 #include "pictures/exif_orientation.h"
 #include "pictures/jpeg_encoder.h"
 #include "pictures/jpeg_lossless.h"
 #include "pictures/picture_orientation.h"
-#include "pictures/png_io.h"
 
 namespace pavonix::authoring {
 namespace {
@@ -44,9 +44,14 @@ std::vector<uint8_t> Encode(const Bitmap& picture, int quality, const std::vecto
 
 bool Exceeds(PictureSize size, PictureSize box) { return size.width > box.width || size.height > box.height; }
 
+bool IsIccPayload(const uint8_t* payload, size_t size) {
+  return size >= 12 && std::memcmp(payload, "ICC_PROFILE\0", 12) == 0;
+}
+
 // What a photo encoded anew keeps of the original's markers: its Exif data,
-// marked upright since the pixels now are, and its colour profile.
-std::vector<pictures::JpegMarker> KeptMarkers(const std::vector<uint8_t>& jpeg) {
+// marked upright since the pixels now are, and its colour profile unless the
+// colours were converted into sRGB.
+std::vector<pictures::JpegMarker> KeptMarkers(const std::vector<uint8_t>& jpeg, bool keepProfile) {
   std::vector<pictures::JpegMarker> kept;
   bool exif = false;
   for (const pictures::JpegSegment& s : pictures::MarkerSegments(jpeg.data(), jpeg.size())) {
@@ -56,29 +61,48 @@ std::vector<pictures::JpegMarker> KeptMarkers(const std::vector<uint8_t>& jpeg) 
       pictures::JpegMarker m{s.marker, std::vector<uint8_t>(payload, payload + s.size)};
       pictures::MarkExifUpright(m.data.data(), m.data.size());
       kept.push_back(std::move(m));
-    } else if (s.marker == 0xE2 && s.size >= 12 && std::memcmp(payload, "ICC_PROFILE\0", 12) == 0) {
+    } else if (s.marker == 0xE2 && keepProfile && IsIccPayload(payload, s.size)) {
       kept.push_back({s.marker, std::vector<uint8_t>(payload, payload + s.size)});
     }
   }
   return kept;
 }
 
-// Decodes as the screensaver decodes slides, into memory that each worker
-// keeps: a photo of 24 megapixels takes 72 MB, and fresh pages cost more to
-// touch than the copy.  Only the few pictures in work are ever held.
-const Bitmap& Decode(const std::vector<uint8_t>& jpeg) {
+// The Exif data of a picture of another format, as the APP1 segment of the
+// JPEG made from it; marked upright when its pixels were turned.
+std::vector<pictures::JpegMarker> ExifMarker(const pictures::PictureInfo& info, bool turned) {
+  constexpr size_t kMostPayload = 65533;
+  if (info.exif.empty() || info.exif.size() + 6 > kMostPayload) return {};
+  pictures::JpegMarker m{0xE1, {'E', 'x', 'i', 'f', 0, 0}};
+  m.data.insert(m.data.end(), info.exif.begin(), info.exif.end());
+  if (turned) pictures::MarkExifUpright(m.data.data(), m.data.size());
+  return {std::move(m)};
+}
+
+// Decodes into memory that each worker keeps: a photo of 24 megapixels takes
+// 72 MB, and fresh pages cost more to touch than the copy.  Only the few
+// pictures in work are ever held.  JPEG pictures decode as the screensaver
+// decodes slides.
+Bitmap& Decode(pictures::PictureDecoder& decoder) {
   struct DecodedTag;
   Bitmap& decoded = ThreadScratch<Bitmap, DecodedTag>();
   decoded.SetSize(0, 0);  // decoded into directly, its memory reused
-  DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
+  decoder.Decode(decoded);
   return decoded;
 }
 
-PreparedSlide PrepareJpeg(const std::vector<uint8_t>& jpeg, const SlideOptions& options) {
-  PreparedSlide slide;
-  slide.orientation = pictures::JpegOrientation(jpeg.data(), jpeg.size());
-  const Bitmap& stored = Decode(jpeg);
+void TakeColourNotes(const pictures::SrgbConversion& colour, PreparedSlide& slide) {
+  if (colour.Unusable()) slide.notes.push_back(pictures::kUnusableProfileNote);
+  slide.recoloured = colour.Changes();
+}
+
+PreparedSlide PrepareJpeg(const std::vector<uint8_t>& jpeg, pictures::PictureDecoder& decoder,
+                          const SlideOptions& options, PreparedSlide slide) {
+  Bitmap& stored = Decode(decoder);
   slide.size = {stored.Width(), stored.Height()};
+  const pictures::SrgbConversion colour(decoder.Info().colour);
+  TakeColourNotes(colour, slide);
+  colour.Apply(stored);
   const int turn = options.upright ? slide.orientation : 1;
   const PictureSize seen = Turned(slide.size, turn);
 
@@ -86,53 +110,55 @@ PreparedSlide PrepareJpeg(const std::vector<uint8_t>& jpeg, const SlideOptions& 
     // Scaling commutes with turning, so the photo is scaled as stored and only
     // the small result is turned.
     const Bitmap small = pictures::ScaleDown(stored, Turned(pictures::FitWithin(seen, *options.fit), turn));
-    slide.bytes = Encode(pictures::Upright(small, turn), options.quality, KeptMarkers(jpeg));
+    slide.bytes = Encode(pictures::Upright(small, turn), options.quality, KeptMarkers(jpeg, !slide.recoloured));
     slide.change = PreparedSlide::Change::Scaled;
-  } else if (turn == 1) {
+  } else if (turn == 1 && !slide.recoloured) {
     // Goes in as it is.
-  } else if (auto turned = pictures::TurnUprightLosslessly(jpeg.data(), jpeg.size(), turn)) {
-    // What goes into the package is the turned file, so that is what must decode.
-    Decode(*turned);
+  } else if (auto turned = slide.recoloured ? std::nullopt
+                                            : pictures::TurnUprightLosslessly(jpeg.data(), jpeg.size(), turn)) {
+    // What goes into the package is the turned file, so that is what must
+    // decode; the stored picture is not needed any more.
+    stored.SetSize(0, 0);
+    DecodeJpeg(turned->data(), turned->size(), stored);
     slide.bytes = std::move(*turned);
     slide.change = PreparedSlide::Change::Turned;
   } else {
-    slide.bytes = Encode(pictures::Upright(stored, turn), options.quality, KeptMarkers(jpeg));
+    slide.bytes = Encode(pictures::Upright(stored, turn), options.quality, KeptMarkers(jpeg, !slide.recoloured));
     slide.change = PreparedSlide::Change::Reencoded;
   }
   return slide;
 }
 
-Bitmap ReadPngPicture(const std::vector<uint8_t>& data, const std::string& path) {
-  try {
-    return pictures::ReadPng(data, path);
-  } catch (const pictures::PictureError& e) {
-    throw AuthoringError(path, e.Reason());
+// Every other format is encoded as JPEG.
+PreparedSlide PrepareOther(pictures::PictureDecoder& decoder, const SlideOptions& options, PreparedSlide slide) {
+  Bitmap& stored = Decode(decoder);
+  slide.size = {stored.Width(), stored.Height()};
+  const pictures::SrgbConversion colour(decoder.Info().colour);
+  TakeColourNotes(colour, slide);
+  colour.Apply(stored);
+  const int turn = options.upright ? slide.orientation : 1;
+  const PictureSize seen = Turned(slide.size, turn);
+  const PictureSize target = options.fit && Exceeds(seen, *options.fit) ? pictures::FitWithin(seen, *options.fit) : seen;
+  const bool heif = slide.format == pictures::PictureFormat::Heif || slide.format == pictures::PictureFormat::Avif;
+  const std::vector<pictures::JpegMarker> markers = ExifMarker(decoder.Info(), turn != 1 || heif);
+  if (target == seen && turn == 1) {
+    slide.bytes = Encode(stored, options.quality, markers);
+  } else {
+    const Bitmap small = target == seen ? Bitmap() : pictures::ScaleDown(stored, Turned(target, turn));
+    slide.bytes = Encode(pictures::Upright(target == seen ? stored : small, turn), options.quality, markers);
   }
-}
-
-PreparedSlide PreparePng(const std::vector<uint8_t>& data, const std::string& path, const SlideOptions& options) {
-  PreparedSlide slide;
-  Bitmap picture = ReadPngPicture(data, path);
-  slide.size = {picture.Width(), picture.Height()};
-  if (options.fit && Exceeds(slide.size, *options.fit)) {
-    picture = pictures::ScaleDown(picture, pictures::FitWithin(slide.size, *options.fit));
-  }
-  slide.bytes = Encode(picture, options.quality);
-  slide.change = PreparedSlide::Change::FromPng;
+  slide.change = slide.format == pictures::PictureFormat::Png ? PreparedSlide::Change::FromPng
+                                                              : PreparedSlide::Change::Converted;
   return slide;
 }
 
 // The caption a slide gets, and a note where the user should hear why not.
-std::string CaptionOf(FileAccess& files, const std::string& path, const std::vector<uint8_t>& data, bool png,
+std::string CaptionOf(FileAccess& files, const std::string& path, const pictures::PictureInfo& info,
                       const SlideOptions& options, std::vector<std::string>& notes) {
   switch (options.caption) {
     case CaptionKind::None: return {};
-    case CaptionKind::Date: {
-      // PNG's eXIf is not read yet: such pictures get no date.
-      if (png) return {};
-      const std::vector<uint8_t> tiff = pictures::JpegExifTiff(data.data(), data.size());
-      return pictures::CaptionDate(pictures::DateTimeOriginal(tiff.data(), tiff.size()));
-    }
+    case CaptionKind::Date:
+      return pictures::CaptionDate(pictures::DateTimeOriginal(info.exif.data(), info.exif.size()));
     case CaptionKind::Name: {
       const std::string name = BaseName(path);
       const size_t dot = name.rfind('.');
@@ -163,33 +189,31 @@ std::string CaptionOf(FileAccess& files, const std::string& path, const std::vec
   return {};
 }
 
-// A picture decoded and turned as the slide will show it.
+// A picture decoded, its colours in sRGB and turned as the slide will show it.
 struct UprightPicture {
-  PictureSize size;  // as stored
-  int orientation = 1;
-  std::vector<pictures::JpegMarker> markers;  // kept from a JPEG
-  std::unique_ptr<Bitmap> owned;              // when turned or read from PNG
+  std::vector<pictures::JpegMarker> markers;  // what the slide keeps of the file's
+  std::unique_ptr<Bitmap> owned;              // when turned
   const Bitmap* picture = nullptr;            // the upright pixels
 
   PictureSize Seen() const { return {picture->Width(), picture->Height()}; }
 };
 
 // The picture may be the thread's decoding memory: it is valid until the
-// next decode on this thread.
-UprightPicture DecodeUpright(const std::vector<uint8_t>& data, bool png, const std::string& path,
-                             const SlideOptions& options) {
+// next decode on this thread.  slide gets the colour step's notes.
+UprightPicture DecodeUpright(const std::vector<uint8_t>& data, pictures::PictureDecoder& decoder,
+                             const SlideOptions& options, PreparedSlide& slide) {
   UprightPicture p;
-  if (png) {
-    p.owned = std::make_unique<Bitmap>(ReadPngPicture(data, path));
-    p.picture = p.owned.get();
-    p.size = p.Seen();
-    return p;
+  Bitmap& stored = Decode(decoder);
+  const pictures::SrgbConversion colour(decoder.Info().colour);
+  TakeColourNotes(colour, slide);
+  colour.Apply(stored);
+  const int turn = options.upright ? slide.orientation : 1;
+  if (slide.format == pictures::PictureFormat::Jpeg) {
+    p.markers = KeptMarkers(data, !slide.recoloured);
+  } else {
+    const bool heif = slide.format == pictures::PictureFormat::Heif || slide.format == pictures::PictureFormat::Avif;
+    p.markers = ExifMarker(decoder.Info(), turn != 1 || heif);
   }
-  p.orientation = pictures::JpegOrientation(data.data(), data.size());
-  const Bitmap& stored = Decode(data);
-  p.size = {stored.Width(), stored.Height()};
-  p.markers = KeptMarkers(data);
-  const int turn = options.upright ? p.orientation : 1;
   if (turn == 1) {
     p.picture = &stored;
   } else {
@@ -199,22 +223,31 @@ UprightPicture DecodeUpright(const std::vector<uint8_t>& data, bool png, const s
   return p;
 }
 
-PreparedSlide Composed(FileAccess& files, const std::string& path, const std::vector<uint8_t>& data, bool png,
-                       const SlideOptions& options) {
-  std::vector<std::string> notes;
-  const std::string caption = CaptionOf(files, path, data, png, options, notes);
-  const bool layout = options.fit && options.around != pictures::Around::Black;
-  if (!layout && caption.empty()) {
-    // Nothing to compose: the slide is made as without these options.
-    PreparedSlide plain = png ? PreparePng(data, path, options) : PrepareJpeg(data, options);
-    plain.notes = std::move(notes);
-    return plain;
-  }
-  const UprightPicture p = DecodeUpright(data, png, path, options);
+// What the decoder's header says, in a slide's facts.
+PreparedSlide FactsOf(const pictures::PictureDecoder& decoder) {
   PreparedSlide slide;
-  slide.size = p.size;
-  slide.orientation = p.orientation;
-  slide.notes = std::move(notes);
+  slide.format = decoder.Info().format;
+  slide.orientation = decoder.Info().orientation;
+  slide.size = decoder.Info().size;
+  slide.notes = decoder.Info().notes;
+  return slide;
+}
+
+PreparedSlide PrepareUnlaid(const std::vector<uint8_t>& data, pictures::PictureDecoder& decoder,
+                            const SlideOptions& options, PreparedSlide slide) {
+  return slide.format == pictures::PictureFormat::Jpeg ? PrepareJpeg(data, decoder, options, std::move(slide))
+                                                       : PrepareOther(decoder, options, std::move(slide));
+}
+
+PreparedSlide PrepareComposed(FileAccess& files, const std::string& path, const std::vector<uint8_t>& data,
+                              pictures::PictureDecoder& decoder, const SlideOptions& options) {
+  PreparedSlide slide = FactsOf(decoder);
+  const std::string caption = CaptionOf(files, path, decoder.Info(), options, slide.notes);
+  const bool layout = options.fit && options.around != pictures::Around::Black;
+  // Nothing to compose: the slide is made as without these options.
+  if (!layout && caption.empty()) return PrepareUnlaid(data, decoder, options, std::move(slide));
+
+  const UprightPicture p = DecodeUpright(data, decoder, options, slide);
   slide.caption = caption;
   const PictureSize screen = options.fit ? *options.fit : p.Seen();
   slide.arrangement = layout ? pictures::ArrangementFor(p.Seen(), screen, options.around, options.fillLoss)
@@ -231,15 +264,16 @@ template <typename Work>
 auto Guarded(const std::string& path, Work&& work) {
   try {
     return work();
+  } catch (const AuthoringError&) {
+    throw;
+  } catch (const pictures::PictureError& e) {
+    throw AuthoringError(path, e.Reason());
   } catch (const EncodeFailure& e) {
     throw AuthoringError(path, std::string("cannot encode the picture: ") + e.what());
   } catch (const EAbort&) {
     throw AuthoringCancelled();
   } catch (const EPavonixError& e) {
     throw AuthoringError(path, std::string("not a picture the engine can show: ") + e.what());
-  } catch (const pictures::PictureError& e) {
-    if (dynamic_cast<const AuthoringError*>(&e)) throw;
-    throw AuthoringError(path, e.Reason());
   } catch (const std::bad_alloc&) {
     throw AuthoringError(path, "not enough memory for the picture");
   }
@@ -251,15 +285,14 @@ struct PairHalf {
   Bitmap picture;
 };
 
-PairHalf ReadHalf(FileAccess& files, const std::string& path, bool png, const SlideOptions& options,
-                  PictureSize half) {
+PairHalf ReadHalf(FileAccess& files, const std::string& path, const SlideOptions& options, PictureSize half) {
   const std::vector<uint8_t> data = ReadWholeFile(files, path);
   return Guarded(path, [&] {
+    const std::unique_ptr<pictures::PictureDecoder> decoder = pictures::OpenPicture(data.data(), data.size(), path);
     PairHalf h;
-    h.facts.caption = CaptionOf(files, path, data, png, options, h.facts.notes);
-    const UprightPicture p = DecodeUpright(data, png, path, options);
-    h.facts.size = p.size;
-    h.facts.orientation = p.orientation;
+    h.facts = FactsOf(*decoder);
+    h.facts.caption = CaptionOf(files, path, decoder->Info(), options, h.facts.notes);
+    const UprightPicture p = DecodeUpright(data, *decoder, options, h.facts);
     h.facts.arrangement = pictures::Arrangement::Paired;
     h.facts.change = PreparedSlide::Change::Composed;
     h.picture = pictures::ComposeAlone(*p.picture, half, pictures::Arrangement::Fitted);
@@ -273,56 +306,48 @@ bool Composes(const SlideOptions& options) {
   return options.caption != CaptionKind::None || (options.fit && options.around != pictures::Around::Black);
 }
 
-PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, bool png, const SlideOptions& options) {
+PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, const SlideOptions& options) {
   const std::vector<uint8_t> data = ReadWholeFile(files, path);
   return Guarded(path, [&] {
-    if (Composes(options)) return Composed(files, path, data, png, options);
-    return png ? PreparePng(data, path, options) : PrepareJpeg(data, options);
+    const std::unique_ptr<pictures::PictureDecoder> decoder = pictures::OpenPicture(data.data(), data.size(), path);
+    if (Composes(options)) return PrepareComposed(files, path, data, *decoder, options);
+    return PrepareUnlaid(data, *decoder, options, FactsOf(*decoder));
   });
 }
 
-PreparedPair PreparePair(FileAccess& files, const std::string& first, bool firstPng, const std::string& second,
-                         bool secondPng, const SlideOptions& options) {
+PreparedPair PreparePair(FileAccess& files, const std::string& first, const std::string& second,
+                         const SlideOptions& options) {
   if (!options.fit) throw AuthoringError(first, "two pictures share a slide only on a screen of known size");
   const PictureSize screen = *options.fit;
   const PictureSize half{std::max(1, (screen.width - pictures::PairGap(screen)) / 2), screen.height};
-  PairHalf a = ReadHalf(files, first, firstPng, options, half);
-  PairHalf b = ReadHalf(files, second, secondPng, options, half);
+  PairHalf a = ReadHalf(files, first, options, half);
+  PairHalf b = ReadHalf(files, second, options, half);
   return Guarded(first, [&] {
     Bitmap slide = pictures::ComposePair(a.picture, b.picture, screen);
     const int32_t middle = screen.width / 2;
     pictures::DrawCaption(slide, a.facts.caption, screen.height, {0, 0, middle, screen.height},
                           pictures::CaptionCorner::LowerLeft);
     pictures::DrawCaption(slide, b.facts.caption, screen.height, {middle, 0, screen.width, screen.height});
-    // Neither photo's Exif data or colour profile speaks for the pair.
+    // Neither photo's Exif data or colour profile speaks for the pair (the
+    // colours are in sRGB already).
     a.facts.bytes = Encode(slide, options.quality);
     return PreparedPair{std::move(a.facts), std::move(b.facts)};
   });
 }
 
-std::optional<PictureSize> SeenSize(FileAccess& files, const std::string& path, bool png,
-                                    const SlideOptions& options) {
-  const auto file = files.OpenRead(path, FileShare::Read);
-  if (!file) return std::nullopt;
-  // The frame header follows the Exif data and colour profiles, well within this.
-  std::vector<uint8_t> start(1024 * 1024);
-  start.resize(file->Read(start.data(), start.size()));
-  const auto u16 = [&](size_t at) { return static_cast<int32_t>((start[at] << 8) | start[at + 1]); };
-  if (png) {
-    if (start.size() < 24 || std::memcmp(start.data() + 12, "IHDR", 4) != 0) return std::nullopt;
-    // Widths beyond 16 bits are refused by the decoder anyway.
-    if (start[16] || start[17] || start[20] || start[21]) return std::nullopt;
-    return PictureSize{u16(18), u16(22)};
+std::optional<PictureSize> SeenSize(FileAccess& files, const std::string& path, const SlideOptions& options) {
+  // Only the header is read; but some formats keep it behind the pixels, so
+  // the file is taken whole.
+  std::vector<uint8_t> data;
+  try {
+    data = ReadWholeFile(files, path);
+    const std::unique_ptr<pictures::PictureDecoder> decoder = pictures::OpenPicture(data.data(), data.size(), path);
+    return Turned(decoder->Info().size, options.upright ? decoder->Info().orientation : 1);
+  } catch (const pictures::PictureError&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
   }
-  for (const pictures::JpegSegment& s : pictures::MarkerSegments(start.data(), start.size())) {
-    const bool frame = s.marker >= 0xC0 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 &&
-                       s.marker != 0xCC;
-    if (!frame || s.size < 5) continue;
-    const PictureSize stored{u16(s.offset + 3), u16(s.offset + 1)};
-    const int turn = options.upright ? pictures::JpegOrientation(start.data(), start.size()) : 1;
-    return Turned(stored, turn);
-  }
-  return std::nullopt;
 }
 
 std::vector<std::string> CaptionFileNames(const std::string& path) {

@@ -1,9 +1,10 @@
 // One picture on its way into a package: read, checked as the screensaver would
-// decode it, and, as the pack options ask, turned upright, scaled down to fit
-// or encoded from PNG.  Pictures that need none of it go in byte for byte.
+// decode it, and, as the pack options ask, turned upright, scaled down to fit,
+// its colours brought into sRGB, or encoded as JPEG from another format.
+// Pictures that need none of it go in byte for byte.
 //
 // With a layout other than black (and a screen to fit) or a caption, the slide
-// is composed instead: the picture decoded upright, arranged on a slide
+// is composed instead: the picture decoded upright in sRGB, arranged on a slide
 // (pictures/slide_layout.h), its caption drawn, and encoded anew.  Two portrait
 // photos that the pack puts together make one slide (PreparePair).
 #pragma once
@@ -15,6 +16,7 @@
 
 #include "engine/package/file_access.h"
 #include "pictures/area_scaler.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/slide_layout.h"
 
 namespace pavonix::authoring {
@@ -41,38 +43,41 @@ struct SlideOptions {
 bool Composes(const SlideOptions& options);
 
 struct PreparedSlide {
-  enum class Change { None, Turned, Reencoded, Scaled, FromPng, Composed };
+  // FromPng: a PNG encoded as JPEG; Converted: a HEIF, AVIF or WebP picture
+  // encoded as JPEG; Composed: arranged on a slide or captioned (any format).
+  enum class Change { None, Turned, Reencoded, Scaled, FromPng, Converted, Composed };
   pictures::PictureSize size;  // as stored in the input, before any change
   int orientation = 1;      // the input's EXIF orientation
+  pictures::PictureFormat format = pictures::PictureFormat::Unknown;
   Change change = Change::None;
+  bool recoloured = false;  // its colour profile was converted into sRGB
+  std::vector<std::string> notes;  // what the user should know (pictures::PictureInfo::notes, captions)
   std::vector<uint8_t> bytes;  // the new payload; empty when the input goes in as it is
   // Composed slides: how the picture was arranged and the caption drawn on it.
   pictures::Arrangement arrangement = pictures::Arrangement::Fitted;
   std::string caption;
-  // What the user should know about this picture ("the caption file is not UTF-8 text ...").
-  std::vector<std::string> notes;
 };
 
-// Raises AuthoringError naming the file when it cannot be read, is not a
-// picture the engine can show, or cannot be encoded; AuthoringCancelled when a
-// JpegCancelScope of the calling thread stops the decoding.
-PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, bool png, const SlideOptions& options);
+// The format is told by the file's content.  Raises AuthoringError naming the
+// file when it cannot be read, is not a picture that can be shown, or cannot be
+// encoded; AuthoringCancelled when a JpegCancelScope of the calling thread
+// stops the decoding.
+PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, const SlideOptions& options);
 
 // The two pictures side by side on one slide of the screen's size (options.fit).
-// The result is the slide; second.bytes stays empty, and each tells its own
+// first.bytes is the slide; second.bytes stays empty, and each tells its own
 // size, orientation, caption and notes.  Raises AuthoringError naming the file
 // that cannot be used.
 struct PreparedPair {
   PreparedSlide first, second;
 };
-PreparedPair PreparePair(FileAccess& files, const std::string& first, bool firstPng, const std::string& second,
-                         bool secondPng, const SlideOptions& options);
+PreparedPair PreparePair(FileAccess& files, const std::string& first, const std::string& second,
+                         const SlideOptions& options);
 
-// The picture's size as it will be seen (turned when options.upright), from the
-// start of its file; none when that cannot be read.  Cheap: for choosing pairs
-// before any picture is decoded.
-std::optional<pictures::PictureSize> SeenSize(FileAccess& files, const std::string& path, bool png,
-                                              const SlideOptions& options);
+// The picture's size as it will be seen (turned when options.upright), from its
+// header; none when that cannot be read.  For choosing pairs before any picture
+// is decoded.
+std::optional<pictures::PictureSize> SeenSize(FileAccess& files, const std::string& path, const SlideOptions& options);
 
 // The caption files looked for beside a photo, in order: "beach.jpg.txt",
 // then "beach.txt".

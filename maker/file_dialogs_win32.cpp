@@ -44,7 +44,8 @@ std::vector<std::string> AskForFiles(HWND owner, const char* title, const char* 
 
 std::vector<std::string> AskForPictures(HWND owner) {
   return AskForFiles(owner, "Add pictures",
-                     "Pictures (*.jpg, *.jpeg, *.png)\0*.jpg;*.jpeg;*.png\0All files (*.*)\0*.*\0");
+                     "Pictures (*.jpg, *.jpeg, *.png, *.heic, *.heif, *.avif, *.webp)\0"
+                     "*.jpg;*.jpeg;*.png;*.heic;*.heif;*.avif;*.webp\0All files (*.*)\0*.*\0");
 }
 
 std::vector<std::string> AskForMusic(HWND owner) {

@@ -4,6 +4,7 @@
 // and a caption file that is not text is noted, not fatal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "authoring/pack.h"
 #include "engine/package/package_io.h"
 #include "engine/package/std_file_access.h"
+#include "pictures/png_io.h"
 #include "tests/unit/picture_support.h"
 #include "tests/unit/test_support.h"
 
@@ -150,9 +152,13 @@ TEST_F(AuthoringLayout, ArrangesEachPhotoAsAskedAtTheScreensSize) {
 }
 
 TEST_F(AuthoringLayout, PairsPortraitsThatFollowEachOther) {
-  // A broken picture whose header says portrait: paired by its shape, then refused.
-  Bytes broken = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                  0,    0,   0,   30,  0,    0,    0,    60,   8, 2, 0, 0,  0,   1,   2,   3};
+  // A broken picture whose header says portrait: paired by its shape, then
+  // refused when its pixels cannot be had.
+  pictures::WritePng((dir_ / "bad.png").string(), test::Landmarks(30, 60));
+  Bytes broken = Read((dir_ / "bad.png").string());
+  const auto idat = std::search(broken.begin(), broken.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+  ASSERT_NE(idat, broken.end());
+  std::fill(idat + 4, idat + 24, uint8_t{0xEE});
   const std::string p1 = Put("p1.jpg", test::PlainJpeg(60, 120, kRed));
   const std::string p2 = Put("p2.jpg", test::PlainJpeg(90, 120, kBlue));
   const std::string land = Put("land.jpg", test::PlainJpeg(120, 60, kGreen));

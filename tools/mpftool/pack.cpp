@@ -18,10 +18,12 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: mpftool pack OUT.mpf [options] FILE...\n"
-    "Makes the package OUT.mpf.  Each FILE ending in .jpg, .jpeg or .png becomes the\n"
-    "next slide; .mp3, .wav, .mid and .rmi files become the next sound track.\n"
-    "JPEG pictures go in unchanged unless an option below asks otherwise; PNG\n"
-    "pictures are encoded as JPEG, transparency shown on black.\n"
+    "Makes the package OUT.mpf.  Each FILE ending in .jpg, .jpeg, .png, .heic, .heif,\n"
+    ".avif or .webp becomes the next slide; .mp3, .wav, .mid and .rmi files become the\n"
+    "next sound track.  JPEG pictures go in unchanged unless an option below asks\n"
+    "otherwise or their colour profile is not sRGB (their colours are then converted\n"
+    "into sRGB); pictures of the other formats are encoded as JPEG, transparency\n"
+    "shown on black, an animation by its first frame.\n"
     "\n"
     "Options:\n"
     "  --interval N          seconds each slide stays, 0 to 65535 (default 5)\n"
@@ -203,7 +205,7 @@ class Progress {
 // What became of the slides, for the report and the advice at the end.
 struct Tally {
   size_t large = 0, sideways = 0;
-  size_t scaled = 0, turned = 0, reencoded = 0, fromPng = 0;
+  size_t scaled = 0, turned = 0, reencoded = 0, fromPng = 0, converted = 0, recoloured = 0;
   size_t blurred = 0, filled = 0, paired = 0, captioned = 0;
 };
 
@@ -219,8 +221,10 @@ Tally Count(const Options& o, const authoring::PackResult& result) {
     tally.sideways += r.orientation != 1;
     tally.scaled += r.outcome == InputOutcome::Scaled;
     tally.turned += r.outcome == InputOutcome::Turned;
-    tally.reencoded += r.outcome == InputOutcome::Reencoded;
+    tally.reencoded += r.outcome == InputOutcome::Reencoded && r.orientation != 1 && o.slides.upright;
     tally.fromPng += r.outcome == InputOutcome::FromPng;
+    tally.converted += r.outcome == InputOutcome::Converted;
+    tally.recoloured += r.recoloured && r.outcome != InputOutcome::Refused;
     if (r.outcome == InputOutcome::Composed) {
       tally.blurred += r.arrangement == pictures::Arrangement::Blurred;
       tally.filled += r.arrangement == pictures::Arrangement::Filled;
@@ -233,8 +237,7 @@ Tally Count(const Options& o, const authoring::PackResult& result) {
 
 std::string Pictures(size_t n) { return Counted(n, "picture", "pictures"); }
 
-void Report(const Options& o, const authoring::PackResult& result, const Tally& t) {
-  const int64_t total = result.bytes;
+void Report(const Options& o, const Tally& t, int64_t total) {
   std::printf("%s: %s, %s, %lld bytes\n", o.out.c_str(), Counted(o.header.ImageCount(), "slide", "slides").c_str(),
               Counted(o.header.SoundCount(), "sound track", "sound tracks").c_str(), static_cast<long long>(total));
   std::vector<std::string> changes;
@@ -245,6 +248,11 @@ void Report(const Options& o, const authoring::PackResult& result, const Tally& 
   if (t.turned) changes.push_back(Pictures(t.turned) + " turned upright without loss");
   if (t.reencoded) changes.push_back(Pictures(t.reencoded) + " turned upright and encoded anew");
   if (t.fromPng) changes.push_back(Counted(t.fromPng, "PNG picture", "PNG pictures") + " encoded as JPEG");
+  if (t.converted) {
+    changes.push_back(Counted(t.converted, "HEIF, AVIF or WebP picture", "HEIF, AVIF or WebP pictures") +
+                      " encoded as JPEG");
+  }
+  if (t.recoloured) changes.push_back("the colours of " + Pictures(t.recoloured) + " converted into sRGB");
   if (t.blurred) changes.push_back(Pictures(t.blurred) + " on a blurred backdrop");
   if (t.filled) changes.push_back(Pictures(t.filled) + " cropped to fill the screen");
   if (t.paired) changes.push_back(Pictures(t.paired) + " side by side on " + Counted(t.paired / 2, "slide", "slides"));
@@ -253,12 +261,6 @@ void Report(const Options& o, const authoring::PackResult& result, const Tally& 
     std::string line;
     for (const std::string& c : changes) line += (line.empty() ? "" : ", ") + c;
     std::printf("%s: %s\n", o.out.c_str(), line.c_str());
-  }
-  // What the user should know of single pictures.
-  for (size_t i = 0; i < result.inputs.size(); ++i) {
-    for (const std::string& note : result.inputs[i].notes) {
-      std::fprintf(stderr, "mpftool: note: %s: %s\n", o.inputs[i].c_str(), note.c_str());
-    }
   }
   // Advice only: the package is made as asked either way.
   const size_t slides = o.header.ImageCount();
@@ -300,9 +302,14 @@ int Pack(const Args& args) {
   };
   const authoring::PackResult result = authoring::Pack(files, request, callbacks);
   if (progress) progress->Clear();
+  for (size_t i = 0; i < result.inputs.size(); ++i) {
+    for (const std::string& note : result.inputs[i].notes) {
+      std::fprintf(stderr, "mpftool: note: %s: %s\n", o.inputs[i].c_str(), note.c_str());
+    }
+  }
   o.header.SetImageCount(static_cast<uint16_t>(result.slides));
   o.header.SetSoundCount(static_cast<uint16_t>(result.sounds));
-  Report(o, result, Count(o, result));
+  Report(o, Count(o, result), result.bytes);
   return cli::kExitOk;
 }
 
