@@ -1,5 +1,6 @@
 // mpftool pack with today's photos: --fit, --upright, --quality, PNG input, the
-// advice about large and sideways pictures, and progress on a terminal.
+// layouts and captions, the advice about large and sideways pictures, and
+// progress on a terminal.
 // Natively only, like the other tests that run mpftool.
 #ifndef _WIN32
 
@@ -248,6 +249,54 @@ TEST_F(MpfToolPictures, RefusesBadOptionsAndBadPictures) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
     EXPECT_FALSE(std::filesystem::exists(Path("out.mpf"))) << c.label;
     EXPECT_FALSE(std::filesystem::exists(Path("out.mpf.mpftool-tmp"))) << c.label;
+  }
+}
+
+TEST_F(MpfToolPictures, AroundAndCaptionOptions) {
+  Put("wide.jpg", Photo(300, 200));
+  Put("tall.jpg", Photo(100, 200));
+  Put("tall2.jpg", Photo(90, 200));
+  Put("tall2.txt", Bytes{'C', 'a', 'f', 0xE9});
+  // Black and no caption are today's package, byte for byte.
+  ASSERT_EQ(Run({"pack", "plain.mpf", "--fit", "160x90", "wide.jpg", "tall.jpg"}).exit, 0);
+  const Result black = Run({"pack", "black.mpf", "--fit", "160x90", "--around", "black", "--caption", "none",
+                            "--fill-loss", "50", "wide.jpg", "tall.jpg"});
+  ASSERT_EQ(black.exit, 0) << black.err;
+  EXPECT_EQ(ReadBytes(Path("black.mpf")), ReadBytes(Path("plain.mpf")));
+
+  const Result pair = Run({"pack", "pair.mpf", "--fit", "160x90", "--around", "pair", "--caption", "text",
+                           "wide.jpg", "tall.jpg", "tall2.jpg"});
+  ASSERT_EQ(pair.exit, 0) << pair.err;
+  EXPECT_NE(pair.out.find("pair.mpf: 2 slides, 0 sound tracks"), std::string::npos) << pair.out;
+  EXPECT_NE(pair.out.find("1 picture on a blurred backdrop, 2 pictures side by side on 1 slide"),
+            std::string::npos)
+      << pair.out;
+  EXPECT_NE(pair.err.find("tall2.jpg: the caption file tall2.txt is not UTF-8 text: no caption"),
+            std::string::npos)
+      << pair.err;
+  const std::vector<Bytes> slides = Slides("pair.mpf");
+  ASSERT_EQ(slides.size(), 2u);
+  EXPECT_EQ(test::Decoded(slides[1]).Width(), 160);
+
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"around without a screen", {"--around", "blur"}, "--around needs --fit WxH"},
+      {"an unknown layout", {"--fit", "160x90", "--around", "tile"}, "--around takes black, blur, fill or pair"},
+      {"an unknown caption", {"--caption", "time"}, "--caption takes none, date, name or text"},
+      {"loss over 100", {"--fill-loss", "101"}, "--fill-loss must be between 0 and 100"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"pack", "out.mpf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("wide.jpg");
+    const Result r = Run(args);
+    EXPECT_EQ(r.exit, 2) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.mpf"))) << c.label;
   }
 }
 
