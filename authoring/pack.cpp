@@ -242,12 +242,13 @@ struct SlideWork {
 // on a landscape screen.  The shapes come from the files' headers, so every
 // job is known before any picture is decoded.
 std::vector<SlideJob> SlideJobs(FileAccess& files, const std::vector<const Input*>& slides,
-                                const SlideOptions& options) {
+                                const SlideOptions& options, const CancelQuestion& cancelled) {
   std::vector<SlideJob> jobs;
   const bool pairs = options.fit && options.around == pictures::Around::Pair && pictures::PairsFit(*options.fit);
   std::vector<bool> portrait(slides.size(), false);
   if (pairs) {
     for (size_t i = 0; i < slides.size(); ++i) {
+      ThrowIfCancelled(cancelled);
       const auto seen = SeenSize(files, slides[i]->path, options);
       portrait[i] = seen && pictures::IsPortrait(*seen);
     }
@@ -379,7 +380,7 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
     }
   }
 
-  const std::vector<SlideJob> jobs = SlideJobs(files, slides, request.slides);
+  const std::vector<SlideJob> jobs = SlideJobs(files, slides, request.slides, progress.cancelled);
   // Two results in work or waiting per thread keep every core busy while the
   // writer catches up, and bound memory to a few pictures.
   const unsigned threads =

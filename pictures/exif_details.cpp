@@ -56,12 +56,12 @@ ExifDetails ReadExifDetails(const uint8_t* data, size_t size) {
       if (const std::optional<TiffDirectory> ifd1 = DirectoryAt(t, *ifd0->next)) {
         const auto offset = FindEntry(t, *ifd1, kThumbnailOffset);
         const auto length = FindEntry(t, *ifd1, kThumbnailLength);
-        const std::optional<uint32_t> at = offset ? EntryNumber(t, *offset) : std::nullopt;
-        const std::optional<uint32_t> bytes = length ? EntryNumber(t, *length) : std::nullopt;
-        if (at && bytes && *bytes >= 4 && uint64_t{*at} + *bytes <= t.size && t.data[*at] == 0xFF &&
-            t.data[*at + 1] == 0xD8) {
-          details.thumbnailOffset = static_cast<size_t>(t.data + *at - data);
-          details.thumbnailSize = *bytes;
+        // Offset 0 is the TIFF header itself: never a thumbnail.
+        const uint32_t at = offset ? EntryNumber(t, *offset).value_or(0) : 0;
+        const uint32_t bytes = length ? EntryNumber(t, *length).value_or(0) : 0;
+        if (at != 0 && bytes >= 4 && uint64_t{at} + bytes <= t.size && t.data[at] == 0xFF && t.data[at + 1] == 0xD8) {
+          details.thumbnailOffset = static_cast<size_t>(t.data + at - data);
+          details.thumbnailSize = bytes;
         }
       }
     }

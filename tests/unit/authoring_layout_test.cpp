@@ -264,5 +264,16 @@ TEST_F(AuthoringLayout, CaptionsFromTheDateTheNameOrTheCaptionFile) {
   }
 }
 
+TEST_F(AuthoringLayout, TheDateTakenOfEveryFormat) {
+  const std::string data = std::string(PAVONIX_TEST_DATA) + "/pictures/";
+  PackRequest request = Request({data + "dated.heic", data + "dated.webp", data + "quadrants.heic"}, "dates.mpf");
+  request.slides.caption = CaptionKind::Date;
+  const PackResult result = Pack(files_, request);
+  ASSERT_EQ(result.slides, 3u);
+  EXPECT_EQ(result.inputs[0].caption, "14 July 2019");
+  EXPECT_EQ(result.inputs[1].caption, "14 July 2019");
+  EXPECT_EQ(result.inputs[2].caption, "") << "no Exif data";
+}
+
 }  // namespace
 }  // namespace pavonix::authoring
