@@ -160,9 +160,15 @@ std::string CaptionOf(FileAccess& files, const std::string& path, const pictures
     case CaptionKind::Date:
       return pictures::CaptionDate(pictures::DateTimeOriginal(info.exif.data(), info.exif.size()));
     case CaptionKind::Name: {
-      const std::string name = BaseName(path);
+      std::string name = BaseName(path);
       const size_t dot = name.rfind('.');
-      return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+      if (dot != std::string::npos && dot > 0) name.resize(dot);
+      // Names reach here in the system's encoding; only UTF-8 can be drawn.
+      if (!pictures::IsUtf8(name)) {
+        notes.push_back("the file name is not UTF-8 text: no caption");
+        return {};
+      }
+      return name;
     }
     case CaptionKind::Text: break;
   }

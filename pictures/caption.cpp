@@ -197,18 +197,27 @@ void DrawCaption(Bitmap& slide, std::string_view text, int32_t screenHeight, TRe
   }
   if (const FT_Error e = FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(em))) Fail(e);
 
-  // Too long for the slide: as much as fits, and an ellipsis.
+  // Too long for the slide: as much as fits, and an ellipsis.  No slide is
+  // wide enough for more than a few thousand characters of any size.
+  constexpr size_t kMostCharacters = 4096;
   std::u32string chars = Decode(text);
+  if (chars.size() > kMostCharacters) chars.resize(kMostCharacters);
+  const FT_Pos limit = FT_Pos{room} * 64;
   Line line = LayOut(f.face, chars);
-  if (line.width > FT_Pos{room} * 64) {
-    do {
-      chars.pop_back();
-      while (!chars.empty() && chars.back() == U' ') chars.pop_back();
-      std::u32string cut = chars;
+  if (line.width > limit) {
+    const FT_Pos ellipsis = LayOut(f.face, std::u32string(1, kEllipsis)).width;
+    // The longest start that leaves room for the ellipsis; kerning may cost a
+    // little more once cut, so it is checked again.
+    size_t keep = 0;
+    while (keep < chars.size() && line.pens[keep] + ellipsis <= limit) ++keep;
+    for (keep = keep > 0 ? keep - 1 : 0;; --keep) {
+      std::u32string cut = chars.substr(0, keep);
+      while (!cut.empty() && cut.back() == U' ') cut.pop_back();
       cut.push_back(kEllipsis);
       line = LayOut(f.face, cut);
-    } while (!chars.empty() && line.width > FT_Pos{room} * 64);
-    if (line.width > FT_Pos{room} * 64) return;
+      if (line.width <= limit || keep == 0) break;
+    }
+    if (line.width > limit) return;
   }
 
   // The text's mask, with room around it for the shadow's blur and offset.

@@ -243,6 +243,7 @@ TEST_F(AuthoringLayout, CaptionsFromTheDateTheNameOrTheCaptionFile) {
           << c.label << " " << i;
     }
     const bool noted = c.kind == CaptionKind::Text;
+    EXPECT_TRUE(result.inputs[0].notes.empty()) << c.label;
     ASSERT_EQ(result.inputs[2].notes.size(), noted ? 1u : 0u) << c.label;
     if (noted) {
       EXPECT_EQ(result.inputs[2].notes[0], "the caption file latin.txt is not UTF-8 text: no caption");
@@ -262,6 +263,17 @@ TEST_F(AuthoringLayout, CaptionsFromTheDateTheNameOrTheCaptionFile) {
     }
     EXPECT_GT(light, 10) << c.label;
   }
+}
+
+TEST_F(AuthoringLayout, ANameThatIsNotUtf8GivesANoteInsteadOfACaption) {
+  const std::string latin = Put("caf\xE9.jpg", test::PlainJpeg(64, 48, kGreen));
+  PackRequest request = Request({latin}, "names.mpf");
+  request.slides.caption = CaptionKind::Name;
+  const PackResult result = Pack(files_, request);
+  ASSERT_EQ(result.slides, 1u);
+  EXPECT_EQ(result.inputs[0].caption, "");
+  EXPECT_EQ(result.inputs[0].outcome, InputOutcome::Kept);
+  EXPECT_EQ(result.inputs[0].notes, std::vector<std::string>{"the file name is not UTF-8 text: no caption"});
 }
 
 TEST_F(AuthoringLayout, TheDateTakenOfEveryFormat) {

@@ -115,6 +115,11 @@ TEST(Caption, CutsTextTooLongForTheSlideAndDrawsNothingForNoText) {
   const TRect r = Changed(slide, grey);
   ASSERT_FALSE(r.IsEmpty());
   EXPECT_GE(r.Left, CaptionMargin(200) - 6);
+  // Far longer than any slide: cut as quickly.
+  Bitmap wide = Plain(1920, 1080, grey);
+  DrawCaption(wide, std::string(64 * 1024, 'a'), 1080);
+  EXPECT_GE(Changed(wide, grey).Left, CaptionMargin(1080) - 8);
+  EXPECT_LE(Changed(wide, grey).Left, CaptionMargin(1080) + CaptionEm(1080));
   for (const char* nothing : {"", "\xFF"}) {
     Bitmap untouched = Plain(200, 200, grey);
     DrawCaption(untouched, nothing, 200);
