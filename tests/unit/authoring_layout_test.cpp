@@ -265,6 +265,10 @@ TEST_F(AuthoringLayout, CaptionsFromTheDateTheNameOrTheCaptionFile) {
   }
 }
 
+// Natively only: there a name's bytes reach the library as they are, while the
+// Windows build takes names in the ANSI code page, which std::filesystem (that
+// the test writes its file with) does not use.
+#ifndef _WIN32
 TEST_F(AuthoringLayout, ANameThatIsNotUtf8GivesANoteInsteadOfACaption) {
   const std::string latin = Put("caf\xE9.jpg", test::PlainJpeg(64, 48, kGreen));
   PackRequest request = Request({latin}, "names.mpf");
@@ -275,6 +279,7 @@ TEST_F(AuthoringLayout, ANameThatIsNotUtf8GivesANoteInsteadOfACaption) {
   EXPECT_EQ(result.inputs[0].outcome, InputOutcome::Kept);
   EXPECT_EQ(result.inputs[0].notes, std::vector<std::string>{"the file name is not UTF-8 text: no caption"});
 }
+#endif
 
 TEST_F(AuthoringLayout, TheDateTakenOfEveryFormat) {
   const std::string data = std::string(PAVONIX_TEST_DATA) + "/pictures/";
