@@ -134,7 +134,8 @@ std::string CaptionDate(std::string_view d) {
   };
   const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31) return {};
-  return std::to_string(day) + " " + kMonths[month - 1] + " " + std::to_string(year);
+  // The year as the camera wrote it, all four digits.
+  return std::to_string(day) + " " + kMonths[month - 1] + " " + std::string(d.substr(0, 4));
 }
 
 bool IsUtf8(std::string_view text) {
