@@ -195,19 +195,21 @@ std::string CaptionOf(FileAccess& files, const std::string& path, const pictures
   return {};
 }
 
-// A picture decoded, its colours in sRGB and turned as the slide will show it.
+// A picture decoded, its colours in sRGB, scaled and turned as the slide needs it.
 struct UprightPicture {
   std::vector<pictures::JpegMarker> markers;  // what the slide keeps of the file's
-  std::unique_ptr<Bitmap> owned;              // when turned
+  std::unique_ptr<Bitmap> owned;              // when scaled or turned
   const Bitmap* picture = nullptr;            // the upright pixels
-
-  PictureSize Seen() const { return {picture->Width(), picture->Height()}; }
 };
 
-// The picture may be the thread's decoding memory: it is valid until the
-// next decode on this thread.  slide gets the colour step's notes.
+// working(seen) gives the size, as seen, that the slide needs of the picture
+// (never larger).  Scaling comes before turning: the two commute, and the
+// smaller picture is turned for less.  The picture may be the thread's
+// decoding memory: it is valid until the next decode on this thread.  slide
+// gets the colour step's notes.
+template <typename WorkingSize>
 UprightPicture DecodeUpright(const std::vector<uint8_t>& data, pictures::PictureDecoder& decoder,
-                             const SlideOptions& options, PreparedSlide& slide) {
+                             const SlideOptions& options, PreparedSlide& slide, WorkingSize&& working) {
   UprightPicture p;
   Bitmap& stored = Decode(decoder);
   const pictures::SrgbConversion colour(decoder.Info().colour);
@@ -220,12 +222,16 @@ UprightPicture DecodeUpright(const std::vector<uint8_t>& data, pictures::Picture
     const bool heif = slide.format == pictures::PictureFormat::Heif || slide.format == pictures::PictureFormat::Avif;
     p.markers = ExifMarker(decoder.Info(), turn != 1 || heif);
   }
-  if (turn == 1) {
+  const PictureSize seen = Turned({stored.Width(), stored.Height()}, turn);
+  const PictureSize target = working(seen);
+  if (target == seen && turn == 1) {
     p.picture = &stored;
-  } else {
-    p.owned = std::make_unique<Bitmap>(pictures::Upright(stored, turn));
-    p.picture = p.owned.get();
+    return p;
   }
+  Bitmap small = target == seen ? Bitmap() : pictures::ScaleDown(stored, Turned(target, turn));
+  const Bitmap& source = target == seen ? stored : small;
+  p.owned = std::make_unique<Bitmap>(turn == 1 ? std::move(small) : pictures::Upright(source, turn));
+  p.picture = p.owned.get();
   return p;
 }
 
@@ -253,11 +259,14 @@ PreparedSlide PrepareComposed(FileAccess& files, const std::string& path, const 
   // Nothing to compose: the slide is made as without these options.
   if (!layout && caption.empty()) return PrepareUnlaid(data, decoder, options, std::move(slide));
 
-  const UprightPicture p = DecodeUpright(data, decoder, options, slide);
+  PictureSize screen;
+  const UprightPicture p = DecodeUpright(data, decoder, options, slide, [&](PictureSize seen) {
+    screen = options.fit ? *options.fit : seen;
+    slide.arrangement = layout ? pictures::ArrangementFor(seen, screen, options.around, options.fillLoss)
+                               : pictures::Arrangement::Fitted;
+    return pictures::WorkingSize(seen, screen, slide.arrangement);
+  });
   slide.caption = caption;
-  const PictureSize screen = options.fit ? *options.fit : p.Seen();
-  slide.arrangement = layout ? pictures::ArrangementFor(p.Seen(), screen, options.around, options.fillLoss)
-                             : pictures::Arrangement::Fitted;
   Bitmap composed = pictures::ComposeAlone(*p.picture, screen, slide.arrangement);
   pictures::DrawCaption(composed, caption, screen.height);
   slide.bytes = Encode(composed, options.quality, p.markers);
@@ -298,10 +307,11 @@ PairHalf ReadHalf(FileAccess& files, const std::string& path, const SlideOptions
     PairHalf h;
     h.facts = FactsOf(*decoder);
     h.facts.caption = CaptionOf(files, path, decoder->Info(), options, h.facts.notes);
-    const UprightPicture p = DecodeUpright(data, *decoder, options, h.facts);
+    const UprightPicture p = DecodeUpright(data, *decoder, options, h.facts,
+                                           [&](PictureSize seen) { return pictures::FitWithin(seen, half); });
     h.facts.arrangement = pictures::Arrangement::Paired;
     h.facts.change = PreparedSlide::Change::Composed;
-    h.picture = pictures::ComposeAlone(*p.picture, half, pictures::Arrangement::Fitted);
+    h.picture = p.owned ? std::move(*p.owned) : *p.picture;
     return h;
   });
 }

@@ -78,6 +78,16 @@ Arrangement ArrangementFor(PictureSize photo, PictureSize screen, Around around,
   return Arrangement::Fitted;
 }
 
+PictureSize WorkingSize(PictureSize photo, PictureSize screen, Arrangement arrangement) {
+  if (arrangement != Arrangement::Filled || !FillKeepsEnough(photo, screen, 100)) return FitWithin(photo, screen);
+  const int64_t w = photo.width, h = photo.height, sw = screen.width, sh = screen.height;
+  // Rounded up, so that the photo still covers the screen.
+  if (w * sh >= h * sw) {
+    return {static_cast<int32_t>(std::clamp<int64_t>((w * sh + h - 1) / h, sw, w)), screen.height};
+  }
+  return {screen.width, static_cast<int32_t>(std::clamp<int64_t>((h * sw + w - 1) / w, sh, h))};
+}
+
 Bitmap ComposeAlone(const Bitmap& photo, PictureSize screen, Arrangement arrangement) {
   switch (arrangement) {
     case Arrangement::Filled:

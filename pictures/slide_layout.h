@@ -45,6 +45,12 @@ bool FillKeepsEnough(PictureSize photo, PictureSize screen, int32_t lossPercent)
 // for Fill, Blurred for Blur and Pair (pairs are the caller's to form).
 Arrangement ArrangementFor(PictureSize photo, PictureSize screen, Around around, int32_t fillLoss);
 
+// The size (as seen) that an arrangement first scales the photo to: fitted to
+// the screen, or, for Filled, just covering it.  A caller that has the photo
+// sideways or larger can scale it down to this before turning it, which costs
+// less, and compose the same slide from the result.
+PictureSize WorkingSize(PictureSize photo, PictureSize screen, Arrangement arrangement);
+
 // The slide of a photo on its own, as arranged: Fitted gives the photo scaled
 // down to fit (or a copy, when it fits), the others a slide of the screen's
 // size.  Throws std::bad_alloc.

@@ -89,6 +89,36 @@ TEST(SlideLayout, FillKeepsTheMiddleOfThePhoto) {
   EXPECT_EQ(ComposeAlone(tall, {160, 90}, Arrangement::Filled), ScaleDown(Part(tall, {0, 10, 320, 190}), {160, 90}));
 }
 
+TEST(SlideLayout, APhotoScaledToItsWorkingSizeFirstGivesTheSameSlide) {
+  const PictureSize screen{160, 90};
+  struct Case {
+    const char* label;
+    PictureSize photo;
+    Arrangement arrangement;
+    PictureSize working;
+  };
+  const Case cases[] = {
+      {"blurred portrait", {300, 600}, Arrangement::Blurred, {45, 90}},
+      {"blurred, smaller than the screen", {64, 30}, Arrangement::Blurred, {64, 30}},
+      {"filled, wider", {400, 200}, Arrangement::Filled, {180, 90}},
+      {"filled, taller", {320, 200}, Arrangement::Filled, {160, 100}},
+      {"filled, a width that rounds up", {333, 167}, Arrangement::Filled, {180, 90}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WorkingSize(c.photo, screen, c.arrangement), c.working) << c.label;
+    const Bitmap photo = test::Landmarks(c.photo.width, c.photo.height);
+    const Bitmap working = c.working == c.photo ? photo : ScaleDown(photo, c.working);
+    const Bitmap slide = ComposeAlone(working, screen, c.arrangement);
+    EXPECT_EQ(slide.Width(), 160) << c.label;
+    EXPECT_EQ(slide.Height(), 90) << c.label;
+    if (c.arrangement == Arrangement::Blurred) {
+      EXPECT_EQ(slide, ComposeAlone(photo, screen, c.arrangement)) << c.label;
+    } else {
+      EXPECT_EQ(test::DescribeLooseDifference(ComposeAlone(photo, screen, c.arrangement), slide, 3), "") << c.label;
+    }
+  }
+}
+
 TEST(SlideLayout, BlurredPutsTheWholePhotoOnItsDarkenedCopy) {
   // One colour: the backdrop is that colour darkened on every pixel, so a
   // pixel left out or smeared from outside the photo shows.
