@@ -92,10 +92,14 @@ class HeifPicture : public PictureDecoder {
  private:
   void Check(heif_error e) const {
     if (e.code == heif_error_Ok) return;
-    if (e.code == heif_error_Memory_allocation_error) throw std::bad_alloc();
     const char* kind = FormatName(info_.format);
+    // libheif's own bound on a side (32768) is met before ours, on the same header.
+    if (e.subcode == heif_suberror_Security_limit_exceeded) {
+      throw PictureError(name_, std::string("the ") + kind + " picture is too large (" + e.message + ")");
+    }
+    if (e.code == heif_error_Memory_allocation_error) throw std::bad_alloc();
     if (e.code == heif_error_Unsupported_feature || e.code == heif_error_Unsupported_filetype) {
-      throw PictureError(name_, std::string("a ") + kind + " picture of a kind that cannot be read (" + e.message + ")");
+      throw PictureError(name_, std::string("cannot read this kind of ") + kind + " picture (" + e.message + ")");
     }
     throw PictureError(name_, std::string("broken ") + kind + " picture (" + e.message + ")");
   }
