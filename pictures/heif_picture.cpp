@@ -66,6 +66,14 @@ class HeifPicture : public PictureDecoder {
     if (plane == nullptr || width <= 0 || height <= 0 || bits < 8 || bits > 16) {
       throw PictureError(name_, std::string("broken ") + FormatName(info_.format) + " picture (no pixels)");
     }
+    // The budget was checked on the size the boxes declare; coded data of
+    // another size is taken no further.
+    if (width != info_.size.width || height != info_.size.height) {
+      throw PictureError(name_, std::string("broken ") + FormatName(info_.format) + " picture (its image is " +
+                                    std::to_string(width) + " x " + std::to_string(height) +
+                                    " pixels, its header says " + std::to_string(info_.size.width) + " x " +
+                                    std::to_string(info_.size.height) + ")");
+    }
     bitmap.SetSize(width, height);
     const int channels = alpha ? 4 : 3;
     const unsigned max = (1u << bits) - 1;

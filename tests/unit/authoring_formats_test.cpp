@@ -209,6 +209,9 @@ TEST_F(BadPictures, AreLeftOutWithTheirReasonAndNothingOfThemIsWritten) {
       {"huge.png", hugePng, "the PNG picture is too large: 60000 x 60000 pixels"},
       {"huge.heic", WithExtents(heic, 60000, 60000), "the HEIF picture is too large ("},
       {"huge.avif", WithExtents(avif, 60000, 60000), "the AVIF picture is too large ("},
+      // The coded image larger than the header says: the budget was checked on the header.
+      {"small-header.avif", WithExtents(avif, 16, 12), "broken AVIF picture (its image is 64 x 48 pixels"},
+      {"small-header.heic", WithExtents(heic, 16, 12), "broken HEIF picture ("},
       {"big.heic", WithExtents(heic, 20000, 20000), "the HEIF picture is too large: 20000 x 20000 pixels"},
       {"huge.webp", WebpWithCanvas(webp, 60000, 60000, true), "the WebP picture is too large: 60000 x 60000 pixels"},
   };
