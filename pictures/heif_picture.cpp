@@ -80,6 +80,14 @@ class HeifPicture : public PictureDecoder {
     for (int y = 0; y < height; ++y) {
       const uint8_t* in = plane + static_cast<size_t>(y) * stride;
       uint8_t* out = bitmap.Row(y);
+      if (!deep && !alpha) {  // the common case: R, G, B to B, G, R
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+          out[0] = in[2];
+          out[1] = in[1];
+          out[2] = in[0];
+        }
+        continue;
+      }
       for (int x = 0; x < width; ++x, out += 3) {
         unsigned s[4] = {0, 0, 0, 255};
         for (int c = 0; c < channels; ++c) {
