@@ -56,6 +56,19 @@ uint64_t ImageDataBytes(std::span<const uint8_t> data) {
   return bytes;
 }
 
+// True when a chunk other than the picture data declares more bytes than the
+// file holds: libpng takes the memory a chunk declares before it reads it (a
+// file of 150 bytes may ask for 2 GB that way), and fails on it afterwards.
+bool ChunkRunsPastTheEnd(std::span<const uint8_t> data) {
+  for (size_t at = 8; data.size() - at >= 8;) {
+    const uint64_t length = BigEndian32(&data[at]);
+    const bool idat = std::memcmp(&data[at + 4], "IDAT", 4) == 0;
+    if (length + 12 > data.size() - at) return !idat;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return false;
+}
+
 }  // namespace
 
 void WritePng(const std::string& path, const Bitmap& bitmap) {
@@ -80,6 +93,9 @@ bool LooksLikePng(const std::vector<uint8_t>& data) {
 }
 
 Bitmap ReadPng(std::span<const uint8_t> data, const std::string& name) {
+  if (data.size() >= 8 && ChunkRunsPastTheEnd(data)) {
+    throw PictureError(name, "broken PNG picture (a part of it runs past the end of the file)");
+  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
