@@ -183,6 +183,28 @@ TEST_F(MpfToolPictures, PngBecomesAJpegSlideOnBlack) {
   EXPECT_FALSE(std::filesystem::exists(Path("bad.mpf.mpftool-tmp")));
 }
 
+// Phones' formats become slides, upright; the report says what became of them,
+// and what the user should know about a picture is said on its own line.
+TEST_F(MpfToolPictures, TakesHeifAvifAndWebpWithTheirNotes) {
+  const std::string data = std::string(PAVONIX_TEST_DATA) + "/pictures/";
+  for (const char* name : {"grid-turned.heic", "quadrants-10bit.avif", "animated.webp", "ramp-adobe.jpg"}) {
+    std::filesystem::copy_file(data + name, Path(name));
+  }
+  const Result r = Run({"pack", "out.mpf", "--fit", "400x400", "grid-turned.heic", "quadrants-10bit.avif",
+                        "animated.webp", "ramp-adobe.jpg"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("4 slides"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 HEIF, AVIF or WebP pictures encoded as JPEG"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the colours of 1 picture converted into sRGB"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("mpftool: note: animated.webp: animated WebP: the first frame is used\n"), std::string::npos)
+      << r.err;
+  const std::vector<Bytes> slides = Slides("out.mpf");
+  ASSERT_EQ(slides.size(), 4u);
+  const Bitmap turned = test::Decoded(slides[0]);
+  EXPECT_EQ(turned.Width(), 320) << "800x1000 as shown, fitted into 400x400";
+  EXPECT_EQ(turned.Height(), 400);
+}
+
 TEST_F(MpfToolPictures, AdvisesOnLargeAndSidewaysPicturesWithoutChangingThem) {
   const Bytes wide = Photo(3841, 16), sideways = Photo(16, 8, 6), plain = Photo(16, 8);
   Put("wide.jpg", wide);
