@@ -119,23 +119,25 @@ LockstepShow::LockstepShow(const LockstepSetup& setup, WallClock& wall, SlideClo
       frames_(frames),
       beat_(MonitorBeat(setup.plan, setup.intervalSeconds, setup.monitor, setup.monitors, setup.each)),
       random_(Mix(setup.plan.seed)),
-      cycle_(CycleSetup(setup), random_, recorder) {}
+      cycle_(CycleSetup(setup), random_, recorder),
+      monitors_(setup.each ? std::max(setup.monitors, 1) : 1),
+      mine_(setup.each ? std::clamp(setup.monitor, 0, monitors_ - 1) : 0) {
+  askedMonitor_ = monitors_ - 1;
+}
 
 int32_t LockstepShow::NextPicture(int32_t) {
   pass_ = std::max(pass_ + 1, beat_.PassAt(wall_.NowMs()));
-  const int32_t monitors = setup_.each ? std::max(setup_.monitors, 1) : 1;
-  const int32_t mine = setup_.each ? std::clamp(setup_.monitor, 0, monitors - 1) : 0;
   // Every question up to this monitor's in this pass, in the fixed order, so that
   // the cycle stands where every other module's copy stands at the same point.
   for (;;) {
     const int64_t pass = askedPass_;
     const int32_t monitor = askedMonitor_;
-    if (++askedMonitor_ == monitors) {
-      askedMonitor_ = 0;
+    if (--askedMonitor_ < 0) {
+      askedMonitor_ = monitors_ - 1;
       ++askedPass_;
     }
     const int32_t slide = cycle_.NextPicture(monitor);
-    if (pass == pass_ && monitor == mine) return slide;
+    if (pass == pass_ && monitor == mine_) return slide;
   }
 }
 

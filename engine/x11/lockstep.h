@@ -16,10 +16,14 @@
 //   the monitors change one after another, as the monitors of one process do
 //   (StaggeredFirstPauseMs); in `same` mode it is 0.
 // - The slides: every module runs the same SharedSlideCycle (same seed, same
-//   start) and asks it in one fixed order, pass by pass, monitor 0 to M - 1 in
-//   `each` mode (one monitor in `same` mode), answering for the other monitors
-//   too, so that every copy hands out the same slide for the same pass and
-//   monitor.  The primary's module alone records where the show stands.
+//   start) and asks it in one fixed order, answering for the other monitors too,
+//   so that every copy hands out the same slide for the same pass and monitor.
+//   The order is the one in which the passes begin on the screen: pass by pass,
+//   monitor M - 1 down to 0 in `each` mode (the higher a monitor, the earlier its
+//   beat), one monitor in `same` mode.  So a monitor's next slide is chosen
+//   knowing what every other monitor shows at that moment, as it is when the
+//   monitors' threads share one process.  The primary's module alone records
+//   where the show stands.
 // - The effects (`same` mode): pass j's effect is the (j mod E)-th of a no-repeat
 //   cycle of the E enabled effects, shuffled from the seed and j / E.
 // A module that falls behind (a transition longer than its beat, a machine that
@@ -151,6 +155,9 @@ class LockstepShow final : public SlideSource, public SlideClock {
   // The next question of the fixed order: (pass, monitor).
   int64_t askedPass_ = 0;
   int32_t askedMonitor_ = 0;
+  // How many monitors the copy answers for, and which one is this module's.
+  int32_t monitors_ = 1;
+  int32_t mine_ = 0;
 };
 
 }  // namespace pavonix::x11

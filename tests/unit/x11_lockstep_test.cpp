@@ -88,8 +88,9 @@ TEST(ShowPlan, TextRoundTripsAndAnythingElseIsNoPlan) {
 
 TEST(Lockstep, EachModuleTakesItsOwnSlidesOfOneSequence) {
   const ShowPlan plan = Plan();
-  // Two monitors, five slides in order: monitor 0 shows 0, 2, 4, 1, ...; monitor 1
-  // shows 1, 3, 0, 2, ... whichever of the two modules asks first.
+  // Two monitors, five slides in order.  Monitor 1's beat runs half an interval
+  // ahead, so it takes the next slide first: monitor 1 shows 1, 2, 4, 1; monitor 0
+  // 0, 3, 0, 2, whichever of the two modules asks first.
   Module primary(plan, 5, false, true, 0, 2);
   Module second(plan, 5, false, true, 1, 2);
   const int64_t period = MonitorBeat(plan, 10, 0, 2, true).PeriodMs();
@@ -100,8 +101,8 @@ TEST(Lockstep, EachModuleTakesItsOwnSlidesOfOneSequence) {
     primary.wall.now += period;
     second.wall.now += period;
   }
-  EXPECT_EQ(a, (std::vector<int32_t>{0, 2, 4, 1}));
-  EXPECT_EQ(b, (std::vector<int32_t>{1, 3, 0, 2}));
+  EXPECT_EQ(a, (std::vector<int32_t>{0, 3, 0, 2}));
+  EXPECT_EQ(b, (std::vector<int32_t>{1, 2, 4, 1}));
 
   // Continuing after slide 2: the monitors start on 3 and 4.
   Module resumedPrimary(plan, 5, false, true, 0, 2, ContinuePoint{2, {}});
@@ -132,7 +133,10 @@ TEST(Lockstep, RandomModulesShareOneCycleAndAModuleBehindCatchesUp) {
       primary.wall.now += period;
       second.wall.now += period;
     }
+    // Never one slide on both monitors at once: monitor 1 changes first, while
+    // monitor 0 still shows its slide of the pass before.
     for (int pass = 0; pass < 6; ++pass) EXPECT_NE(a[pass], b[pass]) << "pass " << pass;
+    for (int pass = 0; pass + 1 < 6; ++pass) EXPECT_NE(a[pass], b[pass + 1]) << "pass " << pass;
     // Two passes of two monitors: the four slides once each, then the next cycle.
     EXPECT_EQ((std::set<int32_t>{a[0], b[0], a[1], b[1]}), (std::set<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ((std::set<int32_t>{a[2], b[2], a[3], b[3]}), (std::set<int32_t>{0, 1, 2, 3}));
