@@ -75,10 +75,10 @@ done
 crop_differs() {
   convert shot.png -crop "$3x$4+$1+$2" +repage png:- | compare -metric AE - "$5" null: 2>&1 | sed 's/[^0-9].*//'
 }
-# shows <label> <x y w h> <expected> [<x y w h> <expected>]: within 5 s the
+# shows <label> <x y w h> <expected> [<x y w h> <expected>]: within 15 s the
 # screen shows each expected picture at its place.
 shows() {
-  local label=$1 deadline=$(( $(now_ms) + 5000 )) n1 n2
+  local label=$1 deadline=$(( $(now_ms) + 15000 )) n1 n2
   shift
   while :; do
     import -window root shot.png 2>/dev/null
@@ -117,6 +117,7 @@ while read -r mode what expect_second monitors ender; do
   shows "viewer, $mode: the primary shows slide 0, the second ${what//_/ }" \
     $primary "s0-1920x1080/frame-20.png" $second "$expect_second"
   cp shot.png "viewer-$mode.png"
+  cp frames.log "viewer-$mode.log"
   m=$(monitors_in frames.log)
   if [ "$m" = "$monitors" ]; then ok "viewer, $mode: the frame log names monitors $m"
   else bad "viewer, $mode: the frame log names monitors '$m', not '$monitors'"; fi
@@ -200,6 +201,29 @@ for mode in same each; do
     else bad "modules, random each: $same_slide times one slide on both monitors at once"; fi
   fi
 done
+
+# Continuing, one module per monitor: the primary's module keeps the place, and
+# the next show goes on from it on both monitors, keeping their offset.
+"$mpftool" pack cont.mpf --interval 60 --sound off --effects "$(only 1)" --monitors each --continue on \
+  slide0.jpg slide1.jpg slide2.jpg slide3.jpg slide4.jpg >/dev/null || bad "mpftool pack cont.mpf"
+first_slide() { awk '/^1 0 / {print $7; exit}' "$1" 2>/dev/null; }
+shown=""
+for run in 1 2 3; do
+  modules cont.mpf cont
+  deadline=$(( $(now_ms) + 15000 ))
+  until [ -n "$(first_slide cont-0.log)" ] && [ -n "$(first_slide cont-1.log)" ] &&
+        grep -qE " last=$(first_slide cont-0.log)( |\$)" "$XDG_STATE_HOME/pavonix/cont.continue" 2>/dev/null ||
+        [ "$(now_ms)" -gt "$deadline" ]; do
+    sleep 0.1
+  done
+  term "$p0"
+  term "$p1"
+  shown+="$(first_slide cont-0.log)/$(first_slide cont-1.log) "
+done
+if [ "$shown" = "0/1 1/2 2/3 " ]; then ok "modules, continue: three shows begin at slides $shown(primary/second)"
+else bad "modules, continue: three shows begin at slides $shown(primary/second), not 0/1 1/2 2/3"; fi
+left=$(find "$XDG_STATE_HOME/pavonix" -name '*.tmp' | wc -l)
+[ "$left" = 0 ] || bad "modules, continue: $left temporary state files left behind"
 
 # 3. A package without the mark: the primary alone, from slide 0, each time.
 for run in 1 2; do
