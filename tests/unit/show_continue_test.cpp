@@ -256,6 +256,11 @@ TEST(ContinueStore, FileIsReplacedWholeAndItsFolderMade) {
 // Two modules of one show (each with a store of its own) writing at once, while a
 // third reads: every read finds one state whole, and one of them stays.
 TEST(ContinueStore, TwoWritersAtOnceLeaveOneWholeState) {
+#ifdef _WIN32
+  // Windows keeps the state in the registry; there a file open for reading
+  // cannot be replaced.
+  GTEST_SKIP() << "the state file is Linux's";
+#endif
   test::TempDir dir;
   const std::string path = (dir / "pavonix" / "Ocean.continue").string();
   const std::string states[2] = {std::string(48 * 1024, 'a') + "\n", std::string(40 * 1024, 'b') + "\n"};
