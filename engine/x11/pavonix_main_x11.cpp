@@ -171,7 +171,7 @@ struct ShowParts {
   }
 
   // The slides that monitors of this process share (and record, when the show
-  // continues): monitors slide threads draw from one cycle.
+  // continues): the monitors' slide threads draw from one cycle.
   SlideSource* ShareSlides(const PackageHeader& header, int32_t monitors, bool continues, bool records) {
     const bool random = header.RandomOrder() != 0;
     SlideCycleSetup setup{header.ImageCount(), random, monitors, {}};
