@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,22 @@ std::optional<ShowPlan> ReadPlan(Display* display, Window window, Atom property,
   return plan;
 }
 
+// A plan made this much before this module started is an old show's.
+constexpr int64_t kOldPlanMs = 5000;
+// How long a module waits for the owner of an old show's plan to go.
+constexpr int kOldOwnerWaitMs = 1000;
+
+// Whether the selection passes from owner to another (or to none) within
+// kOldOwnerWaitMs.
+bool OwnerGoes(Display* display, Atom selection, Window owner) {
+  for (int waited = 0; waited < kOldOwnerWaitMs; waited += 20) {
+    if (XGetSelectionOwner(display, selection) != owner) return true;
+    const timespec pause{0, 20 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  return XGetSelectionOwner(display, selection) != owner;
+}
+
 }  // namespace
 
 ShowPlan ShowPlanOwner::Agree(Display* display, int screen, const ShowPlan& mine) {
@@ -46,6 +63,7 @@ ShowPlan ShowPlanOwner::Agree(Display* display, int screen, const ShowPlan& mine
   const std::string text = FormatShowPlan(mine);
   // The first module's window may go between the question and the reading (an
   // old show ending as this one starts): then ask again.
+  bool waitedForOldShow = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // The window carries the plan before it can own the selection: whoever finds
     // it the owner finds the plan there.
@@ -69,6 +87,14 @@ ShowPlan ShowPlanOwner::Agree(Display* display, int screen, const ShowPlan& mine
     // Another package's show (or a plan that cannot be read): this module goes
     // its own way rather than follow a plan that does not fit it.
     if (!theirs || theirs->package != mine.package) return mine;
+    // XScreenSaver starts the next show's modules as soon as it has told the old
+    // ones to end: a plan from well before this module started is most likely an
+    // ending show's.  Its owner gets a moment to go, so that the new modules
+    // agree on a plan of their own rather than some follow the old one.
+    if (!waitedForOldShow && mine.originMs - theirs->originMs > kOldPlanMs) {
+      waitedForOldShow = true;
+      if (OwnerGoes(display, selection, owner)) continue;
+    }
     return *theirs;
   }
   return mine;

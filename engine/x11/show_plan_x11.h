@@ -7,7 +7,9 @@
 // two modules that start at once cannot both become the first.  The selection
 // lives as long as its owner's window: when the first module ends (the show
 // ends, its connection closes) the next show makes a plan of its own, and no
-// plan of an old show is ever left behind.
+// plan of an old show is ever left behind.  A module that finds a plan made well
+// before it started (an old show whose modules are still ending) waits a moment
+// for its owner to go before it follows that plan.
 #pragma once
 
 #include <cstdint>

@@ -202,6 +202,44 @@ for mode in same each; do
   fi
 done
 
+# An old show ending as the next one starts (XScreenSaver's cycle): the old
+# show's first module still owns its plan when a new module looks for one.  The
+# new modules agree on a plan of their own: in `same` mode they stay in step.
+PAVONIX_FRAME_LOG=$work/old.log XSCREENSAVER_WINDOW=$wp "$pavonix" -root --package random-same.mpf &
+old=$!
+children+=("$old")
+# Its plan is over 5 s old once its third pass begins (3 s a pass).
+deadline=$(( $(now_ms) + 30000 ))
+until [ "$(passes old.log 2>/dev/null | wc -l)" -ge 3 ] || [ "$(now_ms)" -gt "$deadline" ]; do sleep 0.2; done
+kill -STOP "$old"
+rm -f new-0.log new-1.log
+PAVONIX_FRAME_LOG=$work/new-1.log XSCREENSAVER_WINDOW=$ws "$pavonix" -root --package random-same.mpf &
+p1=$!
+children+=("$p1")
+# The new module finds the old plan meanwhile (should it be slower, it finds none
+# and the check below proves less, but never fails wrongly).
+sleep 0.3
+kill -TERM "$old"
+kill -CONT "$old"
+wait "$old"
+PAVONIX_FRAME_LOG=$work/new-0.log XSCREENSAVER_WINDOW=$wp "$pavonix" -root --package random-same.mpf &
+p0=$!
+children+=("$p0")
+deadline=$(( $(now_ms) + 30000 ))
+until { [ "$(passes new-0.log 2>/dev/null | wc -l)" -ge 4 ] && [ "$(passes new-1.log 2>/dev/null | wc -l)" -ge 4 ]; } ||
+      [ "$(now_ms)" -gt "$deadline" ]; do
+  sleep 0.2
+done
+term "$p0"
+term "$p1"
+passes new-0.log | head -n4 | cut -d' ' -f2- > new-0.txt
+passes new-1.log | head -n4 | cut -d' ' -f2- > new-1.txt
+echo "     after an old show, primary: $(tr '\n' ';' < new-0.txt)"
+echo "     after an old show, second:  $(tr '\n' ';' < new-1.txt)"
+if [ "$(wc -l < new-0.txt)" = 4 ] && cmp -s new-0.txt new-1.txt; then
+  ok "modules, random same, started as an old show ends: in step with each other"
+else bad "modules, random same, started as an old show ends: the monitors differ"; fi
+
 # Continuing, one module per monitor: the primary's module keeps the place, and
 # the next show goes on from it on both monitors, keeping their offset.
 "$mpftool" pack cont.mpf --interval 60 --sound off --effects "$(only 1)" --monitors each --continue on \
