@@ -10,7 +10,9 @@
 #   monitors; a key or a click on either monitor ends it;
 # - one module per monitor, each on a window over its monitor, as XScreenSaver
 #   runs them: the same three modes, and in random order `same` shows the same
-#   slides with the same effects on both and `each` never the same slide at once;
+#   slides with the same effects on both and `each` never the same slide at once,
+#   also when they start as an old show's modules end; the next show goes on
+#   where the primary's module stopped, on both monitors;
 # - a package without the mark (junk in its reserved bytes) shows on the primary
 #   alone, from slide 0;
 # - the frames are paced to the refresh rate RandR reports for each monitor (the
