@@ -44,8 +44,8 @@ class SlideListView {
   // Redraws every thumbnail turned or not, as upright says.
   void SetUpright(bool upright);
 
-  // LVN_GETDISPINFO.
-  void FillRow(NMLVDISPINFOA& info);
+  // LVN_GETDISPINFO, in wide text: the names may be in any language.
+  void FillRow(NMLVDISPINFOW& info);
 
  private:
   int ImageOf(const Slide& slide) const;
@@ -64,7 +64,7 @@ class SlideListView {
     int image = -1;
   };
   std::map<uint64_t, Thumb> thumbs_;
-  std::string text_;  // the text handed out last, alive until the next request
+  std::wstring text_;  // the text handed out last, alive until the next request
 };
 
 class TrackListView {
@@ -73,14 +73,14 @@ class TrackListView {
   void ChangeDpi(UINT dpi);
   void FitColumns();
   void Refresh();
-  void FillRow(NMLVDISPINFOA& info);
+  void FillRow(NMLVDISPINFOW& info);
   HWND Handle() const { return list_; }
 
  private:
   HWND list_ = nullptr;
   UINT dpi_ = 96;
   const MakerDocument* document_ = nullptr;
-  std::string text_;
+  std::wstring text_;
 };
 
 class EffectListView {

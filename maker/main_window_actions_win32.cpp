@@ -16,8 +16,10 @@
 #include "maker/installer_dialog_win32.h"
 #include "maker/main_window_win32.h"
 #include "maker/maker_ids.h"
+#include "paths/utf8_names.h"
 #include "shared/program_folder.h"
 #include "ui/message_dialog_win32.h"
+#include "ui/text_win32.h"
 
 namespace pavonix::maker {
 namespace {
@@ -46,11 +48,7 @@ std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string TextOf(HWND control) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string TextOf(HWND control) { return ui::ControlText(control); }
 
 bool Checked(HWND control) { return SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void Check(HWND control, bool on) { SendMessageA(control, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
@@ -145,13 +143,13 @@ void MakerWindow::AddFolderClick() {
 
 void MakerWindow::FilesDropped(HDROP drop) {
   std::vector<std::string> paths;
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-    std::string path(length + 1, '\0');
-    DragQueryFileA(drop, i, path.data(), length + 1);
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    DragQueryFileW(drop, i, path.data(), length + 1);
     path.resize(length);
-    paths.push_back(path);
+    paths.push_back(Utf8FromWide(path));
   }
   DragFinish(drop);
   // Explorer hands the dropped names in no particular order; a folder's own
@@ -206,7 +204,7 @@ void MakerWindow::PlayClick() {
   const std::string& path = document_.Tracks()[selected.empty() ? 0 : selected.front()].path;
   try {
     music_->Play(path);
-    SetWindowTextA(Control(id::Status), ("Playing " + FileNameOf(path) + "...").c_str());
+    ui::SetControlText(Control(id::Status), "Playing " + FileNameOf(path) + "...");
   } catch (const std::exception& e) {
     music_->Stop();
     Message(FileNameOf(path) + " cannot be played on this PC: " + e.what(), MessageKind::Error);
@@ -445,7 +443,7 @@ bool MakerWindow::OpenPackage(const std::string& path) {
   ShowSettings();
   ListsChanged();
   modified_ = false;
-  SetWindowTextA(Handle(), (name + " - Pavonix Maker").c_str());
+  ui::SetCaption(Handle(), name + " - Pavonix Maker");
   return true;
 }
 
@@ -560,7 +558,7 @@ void MakerWindow::ProgressTick() {
                      : total == 0            ? std::string(what) + ": checking the pictures..."
                                              : std::string(what) + ": slide " + std::to_string(done) + " of " +
                                                    std::to_string(total) + "...";
-  SetWindowTextA(Control(id::Status), text.c_str());
+  ui::SetControlText(Control(id::Status), text);
 }
 
 void MakerWindow::CancelBuildClick() {
@@ -662,7 +660,7 @@ void MakerWindow::UpdateStatus() {
   if (job_) return;
   if (music_ && music_->Playing()) return;
   if (!outcome_.empty()) {
-    SetWindowTextA(Control(id::Status), outcome_.c_str());
+    ui::SetControlText(Control(id::Status), outcome_);
     return;
   }
   const auto& slides = document_.Slides();
@@ -673,7 +671,7 @@ void MakerWindow::UpdateStatus() {
   if (reading > 0) text += "; reading the pictures: " + std::to_string(slides.size() - std::min(reading, slides.size())) +
                            " of " + std::to_string(slides.size());
   if (failed > 0) text += "; " + Counted(failed, "picture cannot", "pictures cannot") + " be used";
-  SetWindowTextA(Control(id::Status), text.c_str());
+  ui::SetControlText(Control(id::Status), text);
 }
 
 void MakerWindow::UpdateButtons() {

@@ -59,7 +59,7 @@ MakerWindow::MakerWindow(std::vector<std::string> arguments) : arguments_(std::m
   CreateControls();
   ui::CenterOnScreen(Handle());
 
-  music_ = std::make_unique<MusicPreview>(Handle());
+  music_ = std::make_unique<MusicPreview>(Handle(), work_);
   const HWND window = Handle();
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   reader_ = std::make_unique<PictureReader>(
@@ -322,8 +322,8 @@ bool MakerWindow::ListKey(HWND list, WORD key) {
 
 bool MakerWindow::Notify(const NMHDR& header, LRESULT& result) {
   if (header.hwndFrom == slides_.Handle() || header.hwndFrom == tracks_.Handle()) {
-    if (header.code == LVN_GETDISPINFOA) {
-      auto& info = *reinterpret_cast<NMLVDISPINFOA*>(const_cast<NMHDR*>(&header));
+    if (header.code == LVN_GETDISPINFOW) {
+      auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
       if (header.hwndFrom == slides_.Handle()) {
         slides_.FillRow(info);
       } else {
@@ -437,6 +437,9 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       if (ready_ && Notify(*reinterpret_cast<const NMHDR*>(lParam), result)) return result;
       break;
+    case WM_NOTIFYFORMAT:
+      // The lists ask for their rows' texts in wide characters: names in any language.
+      return NFR_UNICODE;
     case WM_DROPFILES:
       FilesDropped(reinterpret_cast<HDROP>(wParam));
       return 0;

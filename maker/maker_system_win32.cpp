@@ -3,29 +3,30 @@
 #include <cstdio>
 
 #include "authoring/file_work.h"
+#include "paths/utf8_names.h"
 
 namespace pavonix::maker {
 
 bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::vector<std::string> FilesOfFolder(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(authoring::InFolder(folder, "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(WideFromUtf8(authoring::InFolder(folder, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Utf8FromWide(found.cFileName));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
 }
 
 std::string FileDate(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return {};
   FILETIME local{};
   SYSTEMTIME t{};
   if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t)) return {};
@@ -33,6 +34,17 @@ std::string FileDate(const std::string& path) {
   std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                 t.wSecond);
   return text;
+}
+
+std::optional<std::string> ForAnsiPrograms(const std::string& path) {
+  if (auto ansi = AnsiFromUtf8(path)) return ansi;
+  const std::wstring wide = WideFromUtf8(path);
+  const DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (length == 0) return std::nullopt;
+  std::wstring alias(length, L'\0');
+  alias.resize(GetShortPathNameW(wide.c_str(), alias.data(), length));
+  if (alias.empty()) return std::nullopt;
+  return AnsiFromUtf8(Utf8FromWide(alias));
 }
 
 pictures::PictureSize PrimaryScreenPixels() {
@@ -45,29 +57,30 @@ pictures::PictureSize PrimaryScreenPixels() {
 }
 
 void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(authoring::InFolder(path, "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(WideFromUtf8(authoring::InFolder(path, "*")).c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = authoring::InFolder(path, name);
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::string child = authoring::InFolder(path, Utf8FromWide(name));
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(child);
       } else {
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(child.c_str());
+        const std::wstring wide = WideFromUtf8(child);
+        SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wide.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(path.c_str());
+  RemoveDirectoryW(WideFromUtf8(path).c_str());
 }
 
 WorkFolder::WorkFolder() {
-  char temp[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof temp, temp);
-  std::string base = temp;
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  std::string base = Utf8FromWide(temp);
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   for (int n = 0; n < 1000; ++n) {
     path_ = base + "\\Pavonix Maker " + std::to_string(GetCurrentProcessId());
@@ -75,7 +88,7 @@ WorkFolder::WorkFolder() {
       path_ += '-';
       path_ += std::to_string(n);
     }
-    if (CreateDirectoryA(path_.c_str(), nullptr)) return;
+    if (CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr)) return;
   }
   path_.clear();
 }
@@ -87,7 +100,7 @@ WorkFolder::~WorkFolder() {
 std::string WorkFolder::NewFolder(const std::string& stem) {
   for (;;) {
     const std::string folder = authoring::InFolder(path_, stem + "-" + std::to_string(++next_));
-    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+    if (CreateDirectoryW(WideFromUtf8(folder).c_str(), nullptr)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
 }

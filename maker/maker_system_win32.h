@@ -1,10 +1,14 @@
 // What the Maker asks of Windows besides its windows: the files of a folder, a
 // file's date, the primary screen's size, and a work folder of its own.  Where
 // its companion programs are is shared/program_folder.h's.
+//
+// Names are UTF-8 (paths/utf8_names.h) and reach the system through its wide
+// functions.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,12 @@ std::vector<std::string> FilesOfFolder(const std::string& folder);
 // The file's last change in local time, written as Exif writes dates
 // ("YYYY:MM:DD HH:MM:SS"); empty when it cannot be had.
 std::string FileDate(const std::string& path);
+
+// The path as a program that takes names in the ANSI code page can open it
+// (the engine, the players of the music), in that code page: the path itself
+// when every character has a place there, else its short form where the file
+// system keeps one that has; nothing otherwise.
+std::optional<std::string> ForAnsiPrograms(const std::string& path);
 
 // The primary monitor in physical pixels.
 pictures::PictureSize PrimaryScreenPixels();

@@ -6,13 +6,14 @@
 
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
+#include "paths/utf8_names.h"
 #include "pictures/picture_error.h"
 #include "pictures/png_io.h"
 
 namespace pavonix::pictures {
 
 Bitmap LoadPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   if (!in) throw PictureError(path, "cannot open the file");
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw PictureError(path, "cannot read the file");

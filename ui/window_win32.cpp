@@ -4,6 +4,7 @@
 #include <string>
 
 #include "paths/path_rules.h"
+#include "ui/text_win32.h"
 
 namespace pavonix::ui {
 namespace {
@@ -29,7 +30,7 @@ void SetApplicationTitle(const std::string& title) { TitleStorage() = title; }
 void ShowErrorBox(const std::string& text) {
   // Owned by the active window of this thread, so that the box stays in front of
   // the window whose handler failed and that window takes no input meanwhile.
-  MessageBoxA(GetActiveWindow(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(ApplicationTitle()).c_str(), MB_OK | MB_ICONERROR);
 }
 
 [[noreturn]] void RaiseLastError(const std::string& what) {
