@@ -89,7 +89,8 @@ void MakerWindow::AddPaths(const std::vector<std::string>& given) {
   for (const std::string& path : given) {
     if (IsPackagePath(path) && !IsFolder(path)) packages.push_back(path);
   }
-  if (!packages.empty() && modified_ &&
+  if (!packages.empty() && RefuseOpenWhileBuilding()) packages.clear();
+  if (!packages.empty() && Modified() &&
       !ConfirmDiscard("Open " + FileNameOf(packages.front()) + " in place of the pictures and settings here? They "
                       "have not been saved.")) {
     packages.clear();
@@ -123,7 +124,7 @@ void MakerWindow::AddPaths(const std::vector<std::string>& given) {
     pictures.emplace_back(document_.Slides()[i].id, document_.Slides()[i].path);
   }
   if (!pictures.empty()) reader_->Add(pictures);
-  if (outcome.slides + outcome.tracks > 0) modified_ = true;
+  if (outcome.slides + outcome.tracks > 0) ++revision_;
   ListsChanged();
   if (!outcome.unknown.empty()) {
     Message("These files were not added: they are neither pictures (.jpg, .jpeg, .png) nor music (.mp3, .wav, "
@@ -171,7 +172,7 @@ void MakerWindow::RemoveClick(ListKind list) {
     music_->Stop();
   }
   const Selection after = document_.Remove(list, selected);
-  modified_ = true;
+  ++revision_;
   ListsChanged();
   SelectRows(view, after);
 }
@@ -181,7 +182,7 @@ void MakerWindow::MoveClick(ListKind list, bool up) {
   const Selection selected = SelectedRows(view);
   if (selected.empty()) return;
   const Selection after = up ? document_.MoveUp(list, selected) : document_.MoveDown(list, selected);
-  modified_ = true;
+  ++revision_;
   ListsChanged();
   SelectRows(view, after);
 }
@@ -192,7 +193,7 @@ void MakerWindow::SortClick(bool byDate) {
   } else {
     document_.SortByName();
   }
-  modified_ = true;
+  ++revision_;
   ListsChanged();
 }
 
@@ -285,7 +286,7 @@ void MakerWindow::SettingChanged(int controlId) {
     case id::Upright: s.upright = Checked(Control(id::Upright)); break;
     default: break;
   }
-  modified_ = true;
+  ++revision_;
   if (controlId == id::Target || controlId == id::Upright) {
     filling_ = true;
     const bool keep = s.target == TargetScreen::Keep;
@@ -308,7 +309,7 @@ void MakerWindow::EffectsChanged() {
     const bool on = ListView_GetCheckState(effects_.Handle(), row) != 0;
     if (EffectEnabled(mask, k) != on) SetEffectEnabled(mask, k, on);
   }
-  modified_ = true;
+  ++revision_;
   SetTimer(Handle(), kShowTimer, 400, nullptr);
 }
 
@@ -399,7 +400,8 @@ void MakerWindow::TakeReaderResults() {
 // ---- Opening a package ---------------------------------------------------------------------
 
 void MakerWindow::OpenPackageClick() {
-  if (modified_ && !ConfirmDiscard("Open a package in place of the pictures and settings here? They have not been "
+  if (RefuseOpenWhileBuilding()) return;
+  if (Modified() && !ConfirmDiscard("Open a package in place of the pictures and settings here? They have not been "
                                    "saved.")) {
     return;
   }
@@ -407,7 +409,16 @@ void MakerWindow::OpenPackageClick() {
   if (!path.empty()) OpenPackage(path);
 }
 
+bool MakerWindow::RefuseOpenWhileBuilding() {
+  if (!job_ || job_->Ended()) return false;
+  Message("A package cannot be opened while a build runs: it would take the place of the pictures being built. "
+          "Wait for the build to end, or cancel it.",
+          MessageKind::Information);
+  return true;
+}
+
 bool MakerWindow::OpenPackage(const std::string& path) {
+  if (RefuseOpenWhileBuilding()) return false;
   WaitCursor wait;
   const std::string folder = work_.NewFolder("package");
   authoring::ExtractedPackage extracted;
@@ -442,7 +453,7 @@ bool MakerWindow::OpenPackage(const std::string& path) {
   suggestedName_ = name.substr(0, name.find_last_of('.'));
   ShowSettings();
   ListsChanged();
-  modified_ = false;
+  savedRevision_ = revision_;
   ui::SetCaption(Handle(), name + " - Pavonix Maker");
   return true;
 }
@@ -534,6 +545,7 @@ void MakerWindow::StartBuild(BuildKind kind, BuildRequest request, const std::st
   outcome_.clear();
   jobKind_ = kind;
   jobTarget_ = target;
+  jobRevision_ = revision_;
   const HWND window = Handle();
   job_ = std::make_unique<BuildJob>(files_, std::move(request), [window] { PostMessageA(window, kBuildEnded, 0, 0); });
   SendMessageA(Control(id::Progress), PBM_SETRANGE32, 0, 100);
@@ -607,13 +619,14 @@ void MakerWindow::BuildEnded() {
                       : "\r\n\r\nThese pictures cannot be read and were left out:" + Lines(leftOut);
   switch (jobKind_) {
     case BuildKind::Package:
-      modified_ = false;
+      // What was built is saved; edits made while it ran are not.
+      savedRevision_ = std::max(savedRevision_, jobRevision_);
       lastPackage_ = jobTarget_;
       ShowOutcome("Saved " + FileNameOf(jobTarget_) + ": " + counts + ".");
       if (!leftOut.empty()) Message("The package " + jobTarget_ + " is saved." + without, MessageKind::Information);
       break;
     case BuildKind::Installer:
-      modified_ = false;
+      savedRevision_ = std::max(savedRevision_, jobRevision_);
       ShowOutcome("Installer made in " + jobTarget_ + ": " + counts + ".");
       Message("The installer of \"" + suggestedName_ + "\" is ready in " + jobTarget_ +
                   ".\r\n\r\nCopy the folder to any PC and run corvessa.exe there to install the screensaver." +

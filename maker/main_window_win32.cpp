@@ -78,7 +78,7 @@ MakerWindow::MakerWindow(std::vector<std::string> arguments) : arguments_(std::m
   DragAcceptFiles(Handle(), TRUE);
   ShowSettings();
   ListsChanged();
-  modified_ = false;
+  savedRevision_ = revision_;
   ready_ = true;
 }
 
@@ -484,7 +484,7 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (job_ && !job_->Ended()) {
         if (!ConfirmDiscard("A build is running. Cancel it and close the Maker?")) return 0;
         job_.reset();
-      } else if (modified_ && !ConfirmDiscard("Close the Maker? The pictures and settings have not been saved "
+      } else if (Modified() && !ConfirmDiscard("Close the Maker? The pictures and settings have not been saved "
                                               "as a package or an installer.")) {
         return 0;
       }

@@ -83,6 +83,9 @@ class MakerWindow final : public ui::Window {
   void AddPaths(const std::vector<std::string>& paths);
   // Replaces the document by the package's content; false when it was refused.
   bool OpenPackage(const std::string& path);
+  // While a build runs no package opens (by the button, Ctrl+O or a drop): says
+  // so and gives true.
+  bool RefuseOpenWhileBuilding();
   void TakeReaderResults();
   void StartBuild(BuildKind kind, BuildRequest request, const std::string& target);
   void ProgressTick();
@@ -116,7 +119,13 @@ class MakerWindow final : public ui::Window {
   // status line shows it, while the pictures go on being read, until the lists
   // change or another build starts.
   std::string outcome_;
-  bool modified_ = false;
+  // Every edit of the lists or the settings counts one revision.  A build takes
+  // the revision it started from, and only that one counts as saved when it
+  // ends: an edit made while it ran is still unsaved.
+  uint64_t revision_ = 0;
+  uint64_t savedRevision_ = 0;
+  uint64_t jobRevision_ = 0;
+  bool Modified() const { return revision_ != savedRevision_; }
   bool ready_ = false;
   bool filling_ = false;  // the window sets its controls itself: no changes to take
   std::string lastPackage_;

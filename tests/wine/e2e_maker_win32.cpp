@@ -533,6 +533,56 @@ TEST(Maker, CancelDuringABuildOf200PhotosLeavesNothingBehind) {
   maker.Close();
 }
 
+TEST(Maker, AnEditMadeWhileABuildRunsStaysUnsavedAndNoPackageOpensMeanwhile) {
+  Folder work("maker revision");
+  const std::string photos = work / "photos";
+  CreateDirectoryA(photos.c_str(), nullptr);
+  const Bytes photo = test::CameraJpeg(2400, 1800, {90, 120, 60}, test::CameraExif{false, 1});
+  for (int i = 0; i < 60; ++i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "\\photo%03d.jpg", i);
+    WriteFileBytes(photos + n, photo);
+  }
+  const std::string other = work / "other.mpf";
+  WriteFileBytes(other, Bytes(200, 0));
+  MakerHome home;
+  Maker maker(home, Quoted(photos));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 60; }, 20s));
+  maker.Choose(id::Target, 1);
+  maker.Click(id::SavePackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Save package", work / "show.mpf"));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saving the package: slide", 0) == 0; }, 60s))
+      << maker.Status();
+
+  // The interval changed while the build runs (the status, set on the same
+  // thread, proves that the build had not ended when the edit was taken).
+  maker.SetText(id::Interval, "12");
+  ASSERT_EQ(maker.Status().rfind("Saving the package", 0), 0u) << "the build ended too soon: " << maker.Status();
+  // Ctrl+O and a dropped package are both refused while the build runs.
+  PostMessageA(maker.window, WM_COMMAND, MAKEWPARAM(id::OpenPackage, 1), 0);
+  const MessageBox byKey = WaitForMessageBox(maker.process.Id(), 10s);
+  EXPECT_EQ(byKey.text.rfind("A package cannot be opened while a build runs", 0), 0u) << byKey.text;
+  if (byKey.hwnd != nullptr) PressButton(byKey, byKey.buttons.size() == 1 ? byKey.buttons[0] : "&No");
+  ASSERT_TRUE(WaitUntil([&] { return byKey.hwnd == nullptr || !IsWindow(byKey.hwnd); }, 5s));
+  if (maker.Status().rfind("Saving the package", 0) == 0) {
+    maker.Drop({other});
+    const MessageBox byDrop = WaitForMessageBox(maker.process.Id(), 10s);
+    EXPECT_EQ(byDrop.text.rfind("A package cannot be opened while a build runs", 0), 0u) << byDrop.text;
+    if (byDrop.hwnd != nullptr) PressButton(byDrop, byDrop.buttons.size() == 1 ? byDrop.buttons[0] : "&No");
+  }
+
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saved show.mpf", 0) == 0; }, 120s)) << maker.Status();
+  EXPECT_EQ(maker.Rows(id::SlideList), 60) << "no package took the place of the list";
+  // The package holds the interval it was started with; the edit is not saved.
+  PostMessageA(maker.window, WM_CLOSE, 0, 0);
+  const MessageBox question = WaitForMessageBox(maker.process.Id(), 10s);
+  EXPECT_EQ(question.text.rfind("Close the Maker? The pictures and settings have not been saved", 0), 0u)
+      << "the edit made during the build counts as saved";
+  if (question.hwnd != nullptr) PressButton(question, "&Yes");
+  EXPECT_EQ(maker.process.WaitExit(15s), 0);
+}
+
 TEST(Maker, APackageMadeByMpftoolOpensAndSavesBackByteForByte) {
   Folder work("maker open");
   std::vector<std::string> inputs;
