@@ -63,7 +63,12 @@ bool MusicPreview::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
   }
   if (message == MM_MCINOTIFY) {
     MciNotifyValue value{};
-    if (media_ && media_->TranslateNotify(wParam, lParam, value)) {
+    // Only the end of the track counts, as in the show.  A track stopped (by
+    // Stop or by another Play) reports ABORTED, and one played over SUPERSEDED;
+    // the report comes after the next track has opened, maybe on a device of the
+    // same number, and must not end that track.
+    if (media_ && media_->TranslateNotify(wParam, lParam, value) &&
+        (value == MciNotifyValue::Successful || value == MciNotifyValue::Failure)) {
       ended = true;
       failed = value == MciNotifyValue::Failure;
       playing_ = false;

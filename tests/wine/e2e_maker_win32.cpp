@@ -9,6 +9,7 @@
 // E2E_EXPECT_DPI (default 96) is the DPI the prefix runs at.  With
 // E2E_SCREENSHOT_DIR set, pictures are left there as maker-<dpi>-<state>.bmp.
 #include <windows.h>
+#include <mmsystem.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -581,6 +582,62 @@ TEST(Maker, AnEditMadeWhileABuildRunsStaysUnsavedAndNoPackageOpensMeanwhile) {
       << "the edit made during the build counts as saved";
   if (question.hwnd != nullptr) PressButton(question, "&Yes");
   EXPECT_EQ(maker.process.WaitExit(15s), 0);
+}
+
+// A wave file of silence, 16-bit mono at 22050 Hz.
+Bytes SilentWave(int seconds) {
+  const uint32_t data = static_cast<uint32_t>(seconds) * 22050 * 2;
+  Bytes wave;
+  const auto text = [&](const char* t) { wave.insert(wave.end(), t, t + 4); };
+  const auto number = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  text("RIFF");
+  number(36 + data, 4);
+  text("WAVE");
+  text("fmt ");
+  number(16, 4);
+  number(1, 2);          // PCM
+  number(1, 2);          // mono
+  number(22050, 4);      // samples a second
+  number(22050 * 2, 4);  // bytes a second
+  number(2, 2);
+  number(16, 2);
+  text("data");
+  number(data, 4);
+  wave.resize(wave.size() + data, 0);
+  return wave;
+}
+
+TEST(MakerMusic, TheSecondTrackPlaysToItsEndAfterTheFirstIsLeft) {
+  if (waveOutGetNumDevs() == 0) GTEST_SKIP() << "no sound device (wine_e2e_maker_music brings one)";
+  Folder work("maker music");
+  const std::string first = work / "first.wav", second = work / "second.wav";
+  WriteFileBytes(first, SilentWave(5));
+  WriteFileBytes(second, SilentWave(5));
+  MakerHome home;
+  Maker maker(home, Joined({first, second}));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::TrackList) == 2; }, 10s));
+  maker.SetRowState(id::TrackList, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  maker.Click(id::Play);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Playing first.wav..."; }, 10s)) << maker.Status();
+  // The second track, played while the first still plays: the first's player
+  // is closed, and its report of that comes while the second plays.
+  maker.SetRowState(id::TrackList, 0, 0, LVIS_SELECTED);
+  maker.SetRowState(id::TrackList, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  maker.Click(id::Play);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Playing second.wav..."; }, 10s)) << maker.Status();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return !maker.Enabled(id::Stop); }, 30s)) << "the second track never ended";
+  const auto played = std::chrono::steady_clock::now() - started;
+  // A track of five seconds plays no faster than in real time.
+  EXPECT_GE(played, 4s) << "the second track stopped after "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(played).count() << " ms";
+  std::printf("[ value ] the second track played %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()));
+  EXPECT_EQ(maker.Status(), "0 slides, 2 tracks");
+  EXPECT_EQ(maker.Close(), 0);
 }
 
 TEST(Maker, APackageMadeByMpftoolOpensAndSavesBackByteForByte) {
