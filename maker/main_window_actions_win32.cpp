@@ -353,7 +353,9 @@ void MakerWindow::RefreshPreviewPictures() {
   previewPictures_.clear();
   const bool upright = document_.Plan("").request.slides.upright;
   const PictureSize box{preview_->Width(), preview_->Height()};
-  for (size_t i = 0; i < found; ++i) reader_->AddPreview(ids[i], paths[i], box, upright);
+  std::vector<std::pair<uint64_t, std::string>> wanted;
+  for (size_t i = 0; i < found; ++i) wanted.emplace_back(ids[i], paths[i]);
+  previewGeneration_ = reader_->SetPreviews(wanted, box, upright);
   if (found == 0) preview_->SetPictures(Bitmap(), Bitmap(), false);
 }
 
@@ -363,7 +365,8 @@ void MakerWindow::TakeReaderResults() {
   bool failures = false;
   for (PictureReader::Result& r : reader_->TakeResults()) {
     if (r.stage == PictureReader::Stage::Preview) {
-      if (r.id != previewIds_[0] && r.id != previewIds_[1]) continue;
+      // Only the pictures asked for last: one decoded for an older list or setting is stale.
+      if (r.generation != previewGeneration_ || (r.id != previewIds_[0] && r.id != previewIds_[1])) continue;
       previewPictures_[r.id] = std::move(r.preview);
       const bool second = previewIds_[1] != 0;
       const bool both = previewPictures_.count(previewIds_[0]) && (!second || previewPictures_.count(previewIds_[1]));

@@ -144,6 +144,7 @@ class MakerWindow final : public ui::Window {
   std::unique_ptr<MusicPreview> music_;
   // The pictures of the preview: the first two slides that can be read.
   uint64_t previewIds_[2] = {0, 0};
+  uint64_t previewGeneration_ = 0;  // of the pictures asked for last (PictureReader::SetPreviews)
   std::map<uint64_t, Bitmap> previewPictures_;
   std::map<int, HWND> control_;  // by control id
   HWND Control(int id) const;

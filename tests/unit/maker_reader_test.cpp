@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "engine/package/memory_file_access.h"
@@ -41,7 +44,7 @@ TEST(PictureReader, GlancesAtEveryPictureBeforeReadingAnyInFull) {
   PictureReader reader(files, {96, 72}, 1, [&] { ++ready; });
   reader.Pause(true);
   reader.Add(pictures);
-  reader.AddPreview(99, "preview.jpg", {160, 120}, true);
+  reader.SetPreviews({{99, "preview.jpg"}}, {160, 120}, true);
   reader.Forget({3, 4});
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(reader.TakeResults().empty()) << "nothing starts while paused";
@@ -64,6 +67,81 @@ TEST(PictureReader, GlancesAtEveryPictureBeforeReadingAnyInFull) {
     EXPECT_EQ(results[i].reading.problem, "");
     EXPECT_EQ(results[i].reading.facts.size, (PictureSize{200, 100}));
   }
+}
+
+// Files in memory; opening the one named "held" waits until Release, and each
+// opening is counted.
+class HeldFileAccess : public FileAccess {
+ public:
+  MemoryFileAccess files;
+  std::string held;
+
+  bool Exists(const std::string& path) override { return files.Exists(path); }
+  std::unique_ptr<FileHandle> OpenRead(const std::string& path, FileShare share) override {
+    std::unique_lock lock(mutex_);
+    ++opened_[path];
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return path != held || released_; });
+    return files.OpenRead(path, share);
+  }
+  std::unique_ptr<FileHandle> Create(const std::string& path) override { return files.Create(path); }
+  std::unique_ptr<FileHandle> OpenReadWrite(const std::string& path, FileShare share) override {
+    return files.OpenReadWrite(path, share);
+  }
+  void WaitUntilOpened(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return opened_[path] > 0; });
+  }
+  int Opened(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return opened_[path];
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, int> opened_;
+  bool released_ = false;
+};
+
+TEST(PictureReader, OnlyThePreviewsAskedForLastAreHandedOut) {
+  HeldFileAccess files;
+  files.held = "old.jpg";
+  files.files.SetFile("old.jpg", test::PlainJpeg(640, 480, {0, 0, 0}));
+  files.files.SetFile("between.jpg", test::PlainJpeg(320, 240, {0, 0, 0}));
+  files.files.SetFile("first.jpg", test::PlainJpeg(400, 300, {0, 0, 0}));
+  files.files.SetFile("second.jpg", test::PlainJpeg(480, 360, {0, 0, 0}));
+  PictureReader reader(files, {96, 72}, 1, [] {});
+  // The first request is being decoded when the next two come; the second of
+  // them replaces the first before it has started.
+  const uint64_t old = reader.SetPreviews({{1, "old.jpg"}}, {80, 60}, false);
+  files.WaitUntilOpened("old.jpg");
+  const uint64_t between = reader.SetPreviews({{1, "between.jpg"}}, {80, 60}, false);
+  const uint64_t last = reader.SetPreviews({{1, "first.jpg"}, {2, "second.jpg"}}, {80, 60}, true);
+  EXPECT_LT(old, between);
+  EXPECT_LT(between, last);
+  files.Release();
+
+  std::vector<PictureReader::Result> results;
+  ASSERT_TRUE(WaitFor([&] {
+    for (auto& r : reader.TakeResults()) results.push_back(std::move(r));
+    return results.size() >= 2;
+  }));
+  // A last look: nothing more comes once the reader has nothing left to do.
+  ASSERT_TRUE(WaitFor([&] { return files.Opened("second.jpg") == 1; }));
+  reader.Pause(true);
+  for (auto& r : reader.TakeResults()) results.push_back(std::move(r));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].generation, last);
+  EXPECT_EQ(results[1].generation, last);
+  EXPECT_EQ(results[0].preview.Width(), 100) << "first.jpg, 400 / 4 covering 80";
+  EXPECT_EQ(results[1].preview.Width(), 120) << "second.jpg, 480 / 4 covering 80";
+  EXPECT_EQ(files.Opened("between.jpg"), 0) << "work replaced before it started is dropped";
 }
 
 TEST(BuildJob, BuildsOrCancelsOffTheCallersThread) {
