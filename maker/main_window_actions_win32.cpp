@@ -524,6 +524,7 @@ void MakerWindow::FullScreenClick() {
     Message("The Maker's work folder cannot be made in the temporary folder.", MessageKind::Error);
     return;
   }
+  showFolder_ = folder;
   const std::string package = authoring::InFolder(folder, "Pavonix Maker preview.mpf");
   BuildRequest request;
   request.package = document_.Plan(package).request;
@@ -602,6 +603,8 @@ void MakerWindow::BuildEnded() {
   slides_.Refresh();
   UpdateStatus();
   UpdateButtons();
+  // A full-screen preview that will not be shown leaves nothing in the work folder.
+  if (jobKind_ == BuildKind::FullScreen && outcome.status != BuildOutcome::Status::Done) RemoveShowFolder();
   switch (outcome.status) {
     case BuildOutcome::Status::Cancelled:
       ShowOutcome("Cancelled: nothing was written.");
@@ -642,13 +645,22 @@ void MakerWindow::BuildEnded() {
         EnableWindow(Handle(), FALSE);
         ShowOutcome("The show runs full screen: a key or a click ends it.");
       } catch (const std::exception& e) {
+        RemoveShowFolder();
         Message(std::string("The preview cannot be shown: ") + e.what(), MessageKind::Error);
       }
       break;
   }
 }
 
+void MakerWindow::RemoveShowFolder() {
+  if (!showFolder_.empty()) RemoveTree(showFolder_);
+  showFolder_.clear();
+}
+
 void MakerWindow::FullScreenShowEnded() {
+  // The package and the engine's copy go with the show: each F5 would
+  // otherwise leave both in the temporary folder for as long as the Maker runs.
+  RemoveShowFolder();
   EnableWindow(Handle(), TRUE);
   SetForegroundWindow(Handle());
   outcome_.clear();

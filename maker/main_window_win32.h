@@ -91,6 +91,7 @@ class MakerWindow final : public ui::Window {
   void ProgressTick();
   void BuildEnded();
   void FullScreenShowEnded();
+  void RemoveShowFolder();
   void MusicEnded(bool failed);
 
   void ShowSettings();
@@ -113,6 +114,7 @@ class MakerWindow final : public ui::Window {
   std::unique_ptr<BuildJob> job_;
   BuildKind jobKind_ = BuildKind::Package;
   std::string jobTarget_;
+  std::string showFolder_;  // the full-screen preview's package and engine, until its show ends
   // The pictures the list had marked, which the build leaves out: "name: reason".
   std::vector<std::string> jobLeftOut_;
   // How the last build ended ("Cancelled: nothing was written.", "Saved ..."): the

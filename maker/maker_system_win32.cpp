@@ -77,23 +77,75 @@ void RemoveTree(const std::string& path) {
   RemoveDirectoryW(WideFromUtf8(path).c_str());
 }
 
+namespace {
+
+constexpr char kWorkPrefix[] = "Pavonix Maker ";
+constexpr char kInUse[] = "in use";
+
+// Whether a process of this id runs now.
+bool ProcessRuns(DWORD id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+// The work folders that Makers left behind when they did not end cleanly (a
+// crash, a kill, a logoff): each Maker holds its folder's "in use" file open,
+// and no other process may delete it meanwhile.  A folder without that file is
+// judged by the process of the id in its name.
+void SweepLeftovers(const std::string& base, const std::string& own) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(WideFromUtf8(authoring::InFolder(base, std::string(kWorkPrefix) + "*")).c_str(),
+                                       &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> leftovers;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::string name = Utf8FromWide(found.cFileName);
+    const std::string folder = authoring::InFolder(base, name);
+    if (folder == own) continue;
+    const std::string id = name.substr(sizeof kWorkPrefix - 1, name.find('-') - (sizeof kWorkPrefix - 1));
+    if (id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::wstring inUse = WideFromUtf8(authoring::InFolder(folder, kInUse));
+    if (GetFileAttributesW(inUse.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      if (!DeleteFileW(inUse.c_str())) continue;  // its Maker holds it: alive
+    } else if (ProcessRuns(static_cast<DWORD>(std::stoul(id)))) {
+      continue;
+    }
+    leftovers.push_back(folder);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::string& folder : leftovers) RemoveTree(folder);
+}
+
+}  // namespace
+
 WorkFolder::WorkFolder() {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
   std::string base = Utf8FromWide(temp);
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   for (int n = 0; n < 1000; ++n) {
-    path_ = base + "\\Pavonix Maker " + std::to_string(GetCurrentProcessId());
+    path_ = base + "\\" + kWorkPrefix + std::to_string(GetCurrentProcessId());
     if (n > 0) {
       path_ += '-';
       path_ += std::to_string(n);
     }
-    if (CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr)) return;
+    if (CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr)) {
+      // Open for as long as this Maker runs; others may read it, not delete it.
+      inUse_ = CreateFileW(WideFromUtf8(authoring::InFolder(path_, kInUse)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+      SweepLeftovers(base, path_);
+      return;
+    }
   }
   path_.clear();
 }
 
 WorkFolder::~WorkFolder() {
+  if (inUse_ != INVALID_HANDLE_VALUE) CloseHandle(inUse_);
   if (!path_.empty()) RemoveTree(path_);
 }
 

@@ -34,6 +34,8 @@ pictures::PictureSize PrimaryScreenPixels();
 
 // A folder of the Maker's own under the user's temporary folder, for opened
 // packages and the full-screen preview; removed with its contents at the end.
+// Made, it removes the folders that Makers which ended without removing theirs
+// left behind (a Maker holds an "in use" file in its folder open while it runs).
 class WorkFolder {
  public:
   WorkFolder();
@@ -46,6 +48,7 @@ class WorkFolder {
 
  private:
   std::string path_;
+  HANDLE inUse_ = INVALID_HANDLE_VALUE;  // the folder's "in use" file, held open
   int next_ = 0;
 };
 

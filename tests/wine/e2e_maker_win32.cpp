@@ -484,6 +484,64 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   EXPECT_EQ(maker.Close(), 0);
 }
 
+TEST(Maker, FullScreenPreviewsAndDeadMakersLeaveNothingInTheTemporaryFolder) {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof temp, temp);
+  const std::string base = std::string(temp) + "Pavonix Maker ";
+  // What a Maker that was killed left: its process is gone.
+  DWORD deadId = 0;
+  {
+    Process ended(Quoted(ProgramFromEnvironment("MPFTOOL_EXE")) + " --version");
+    deadId = ended.Id();
+    ASSERT_EQ(ended.WaitExit(30s), 0);
+  }
+  const std::string dead = base + std::to_string(deadId);
+  ASSERT_TRUE(CreateDirectoryA(dead.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((dead + "\\preview-1").c_str(), nullptr));
+  WriteFileBytes(dead + "\\preview-1\\Pavonix Maker preview.mpf", Bytes(1000, 1));
+  WriteFileBytes(dead + "\\in use", {});
+  // The folder of a Maker that runs: its "in use" file is held open.
+  const std::string alive = base + std::to_string(GetCurrentProcessId()) + "-7";
+  ASSERT_TRUE(CreateDirectoryA(alive.c_str(), nullptr));
+  const HANDLE held = CreateFileA((alive + "\\in use").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  Folder work("maker temporary");
+  const std::string photo = work / "blue.jpg";
+  WriteFileBytes(photo, test::PlainJpeg(640, 480, kBlue));
+  MakerHome home;
+  Maker maker(home, Quoted(photo));
+  ASSERT_NE(maker.window, nullptr);
+  EXPECT_FALSE(FolderExists(dead)) << "the dead Maker's folder stays";
+  EXPECT_TRUE(FileExists(alive + "\\in use")) << "a running Maker's folder went";
+  CloseHandle(held);
+  DeleteFileA((alive + "\\in use").c_str());
+  RemoveDirectoryA(alive.c_str());
+
+  const std::string own = base + std::to_string(maker.process.Id());
+  ASSERT_TRUE(maker.WaitUntilRead());
+  const auto previews = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : FolderNames(own)) {
+      if (name.rfind("preview", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+  for (int round = 0; round < 2; ++round) {
+    maker.Click(id::FullScreen);
+    HWND show = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (show = FindWindowA("PavonixFullScreen", nullptr)) != nullptr; }, 30s))
+        << maker.Status();
+    EXPECT_EQ(previews().size(), 1u) << "the show's package and engine lie in the work folder while it runs";
+    PostMessageA(show, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(maker.window) != FALSE; }, 15s)) << "the Maker never came back";
+    EXPECT_TRUE(previews().empty()) << "round " << round << ": the ended show's files stay: " << previews().front();
+  }
+  EXPECT_EQ(maker.Close(), 0);
+  EXPECT_FALSE(FolderExists(own));
+}
+
 TEST(Maker, CancelDuringABuildOf200PhotosLeavesNothingBehind) {
   Folder work("maker cancel");
   const std::string photos = work / "photos";
