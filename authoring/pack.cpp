@@ -216,6 +216,7 @@ InputOutcome OutcomeOf(PreparedSlide::Change change) {
     case PreparedSlide::Change::Reencoded: return InputOutcome::Reencoded;
     case PreparedSlide::Change::Scaled: return InputOutcome::Scaled;
     case PreparedSlide::Change::FromPng: return InputOutcome::FromPng;
+    case PreparedSlide::Change::Converted: return InputOutcome::Converted;
   }
   return InputOutcome::Kept;
 }
@@ -231,10 +232,17 @@ struct SlideWork {
 InputKind KindOfInput(std::string_view path) {
   if (HasExtension(path, ".jpg") || HasExtension(path, ".jpeg")) return InputKind::Jpeg;
   if (HasExtension(path, ".png")) return InputKind::Png;
+  for (const char* picture : {".heic", ".heif", ".avif", ".webp"}) {
+    if (HasExtension(path, picture)) return InputKind::Picture;
+  }
   for (const char* sound : {".mp3", ".wav", ".mid", ".rmi"}) {
     if (HasExtension(path, sound)) return InputKind::Sound;
   }
   return InputKind::Unknown;
+}
+
+bool IsPictureKind(InputKind kind) {
+  return kind == InputKind::Jpeg || kind == InputKind::Png || kind == InputKind::Picture;
 }
 
 uint16_t SoundKindOf(std::string_view path) {
@@ -253,7 +261,9 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
 
   // Pictures change size only when they are converted; when none can be, the
   // size is known now and a package too large is refused before any work.
-  const bool png = std::any_of(inputs.begin(), inputs.end(), [](const Input& in) { return in.kind == InputKind::Png; });
+  const bool png = std::any_of(inputs.begin(), inputs.end(), [](const Input& in) {
+    return in.kind == InputKind::Png || in.kind == InputKind::Picture;
+  });
   if (!(request.slides.fit || request.slides.upright || png)) {
     int64_t total = static_cast<int64_t>(kHeaderSize + kEntrySize * inputs.size());
     for (const Input& in : inputs) total += in.size;
@@ -298,7 +308,7 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
         if (progress.cancelled) scope.emplace(progress.cancelled);
         SlideWork work;
         try {
-          work.slide = PrepareSlide(files, slides[i]->path, slides[i]->kind == InputKind::Png, request.slides);
+          work.slide = PrepareSlide(files, slides[i]->path, request.slides);
         } catch (const AuthoringError& e) {
           if (!leaveOut) throw;
           work.refusal = e.Reason();
@@ -311,6 +321,8 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
         InputResult& r = result.inputs[in.index];
         r.size = work.slide.size;
         r.orientation = work.slide.orientation;
+        r.recoloured = work.slide.recoloured;
+        r.notes = work.slide.notes;
         if (work.refusal) {
           refuse(in, *work.refusal);
         } else {

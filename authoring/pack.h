@@ -29,9 +29,13 @@
 
 namespace pavonix::authoring {
 
-// How an input is taken, by its file name's extension.
-enum class InputKind { Sound, Jpeg, Png, Unknown };
+// How an input is taken, by its file name's extension.  A picture's format is
+// then told by its content: the extension only says that it is one.
+// Picture: HEIF (.heic, .heif), AVIF (.avif) or WebP (.webp).
+enum class InputKind { Sound, Jpeg, Png, Picture, Unknown };
 InputKind KindOfInput(std::string_view path);
+// True for the kinds that are pictures.
+bool IsPictureKind(InputKind kind);
 // The sound kind of the package (0 mp3, 1 wav, 2 mid, 3 rmi); 0 for other names.
 uint16_t SoundKindOf(std::string_view path);
 
@@ -70,6 +74,7 @@ enum class InputOutcome {
   Turned,     // turned upright without loss
   Reencoded,  // turned upright and encoded anew
   FromPng,    // a PNG picture, encoded as JPEG
+  Converted,  // a HEIF, AVIF or WebP picture, encoded as JPEG
   Refused,    // left out (OnRefusal::LeaveOut): see reason
 };
 
@@ -79,6 +84,10 @@ struct InputResult {
   std::string reason;        // why it was refused
   pictures::PictureSize size;   // pictures: as stored in the input
   int orientation = 1;       // pictures: the input's EXIF orientation
+  bool recoloured = false;   // pictures: colours converted into sRGB from their profile
+  // pictures: what the user should know about how it was taken in
+  // ("animated WebP: the first frame is used").
+  std::vector<std::string> notes;
 };
 
 struct PackProgress {

@@ -1,6 +1,7 @@
 // One picture on its way into a package: read, checked as the screensaver would
-// decode it, and, as the pack options ask, turned upright, scaled down to fit
-// or encoded from PNG.  Pictures that need none of it go in byte for byte.
+// decode it, and, as the pack options ask, turned upright, scaled down to fit,
+// its colours brought into sRGB, or encoded as JPEG from another format.
+// Pictures that need none of it go in byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "engine/package/file_access.h"
 #include "pictures/area_scaler.h"
+#include "pictures/picture_decoder.h"
 
 namespace pavonix::authoring {
 
@@ -20,16 +22,22 @@ struct SlideOptions {
 };
 
 struct PreparedSlide {
-  enum class Change { None, Turned, Reencoded, Scaled, FromPng };
+  // FromPng: a PNG encoded as JPEG; Converted: a HEIF, AVIF or WebP picture
+  // encoded as JPEG.
+  enum class Change { None, Turned, Reencoded, Scaled, FromPng, Converted };
   pictures::PictureSize size;  // as stored in the input, before any change
   int orientation = 1;      // the input's EXIF orientation
+  pictures::PictureFormat format = pictures::PictureFormat::Unknown;
   Change change = Change::None;
+  bool recoloured = false;  // its colour profile was converted into sRGB
+  std::vector<std::string> notes;  // what the user should know (pictures::PictureInfo::notes)
   std::vector<uint8_t> bytes;  // the new payload; empty when the input goes in as it is
 };
 
-// Raises AuthoringError naming the file when it cannot be read, is not a
-// picture the engine can show, or cannot be encoded; AuthoringCancelled when a
-// JpegCancelScope of the calling thread stops the decoding.
-PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, bool png, const SlideOptions& options);
+// The format is told by the file's content.  Raises AuthoringError naming the
+// file when it cannot be read, is not a picture that can be shown, or cannot be
+// encoded; AuthoringCancelled when a JpegCancelScope of the calling thread
+// stops the decoding.
+PreparedSlide PrepareSlide(FileAccess& files, const std::string& path, const SlideOptions& options);
 
 }  // namespace pavonix::authoring

@@ -56,7 +56,8 @@ std::vector<std::string> AskForFiles(HWND owner, const wchar_t* title, const std
 
 std::vector<std::string> AskForPictures(HWND owner) {
   return AskForFiles(owner, L"Add pictures",
-                     Filter(L"Pictures (*.jpg, *.jpeg, *.png)\0*.jpg;*.jpeg;*.png\0All files (*.*)\0*.*\0"));
+                     Filter(L"Pictures (*.jpg, *.jpeg, *.png, *.heic, *.heif, *.avif, *.webp)\0"
+                            L"*.jpg;*.jpeg;*.png;*.heic;*.heif;*.avif;*.webp\0All files (*.*)\0*.*\0"));
 }
 
 std::vector<std::string> AskForMusic(HWND owner) {

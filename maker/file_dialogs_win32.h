@@ -10,7 +10,7 @@
 
 namespace pavonix::maker {
 
-// Pictures (.jpg, .jpeg, .png), several at once.
+// Pictures (.jpg, .jpeg, .png, .heic, .heif, .avif, .webp), several at once.
 std::vector<std::string> AskForPictures(HWND owner);
 // Sound files (.mp3, .wav, .mid, .rmi), several at once.
 std::vector<std::string> AskForMusic(HWND owner);

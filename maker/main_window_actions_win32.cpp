@@ -127,8 +127,8 @@ void MakerWindow::AddPaths(const std::vector<std::string>& given) {
   if (outcome.slides + outcome.tracks > 0) ++revision_;
   ListsChanged();
   if (!outcome.unknown.empty()) {
-    Message("These files were not added: they are neither pictures (.jpg, .jpeg, .png) nor music (.mp3, .wav, "
-            ".mid, .rmi)." + Lines(outcome.unknown),
+    Message("These files were not added: they are neither pictures (.jpg, .jpeg, .png, .heic, .heif, .avif, "
+            ".webp) nor music (.mp3, .wav, .mid, .rmi)." + Lines(outcome.unknown),
             MessageKind::Information);
   }
 }

@@ -9,8 +9,7 @@ namespace pavonix::maker {
 namespace {
 
 bool IsPicture(const std::string& path) {
-  const authoring::InputKind kind = authoring::KindOfInput(path);
-  return kind == authoring::InputKind::Jpeg || kind == authoring::InputKind::Png;
+  return authoring::IsPictureKind(authoring::KindOfInput(path));
 }
 
 bool IsSound(const std::string& path) { return authoring::KindOfInput(path) == authoring::InputKind::Sound; }

@@ -13,6 +13,7 @@
 #include "pictures/exif_details.h"
 #include "pictures/exif_orientation.h"
 #include "pictures/picture_orientation.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/png_io.h"
 
 namespace pavonix::maker {
@@ -22,7 +23,14 @@ namespace {
 // header follows it.
 constexpr size_t kGlanceBytes = 192 * 1024;
 
-bool IsPng(const std::string& path) { return authoring::KindOfInput(path) == authoring::InputKind::Png; }
+// Every format but JPEG is decoded whole, through the pictures' decoder.
+bool IsPng(const std::string& path) { return authoring::KindOfInput(path) != authoring::InputKind::Jpeg; }
+
+pictures::Picture DecodeWhole(const std::vector<uint8_t>& data, const std::string& path, bool upright) {
+  pictures::ReadOptions options;
+  options.upright = upright;
+  return pictures::ReadPicture(data, path, options);
+}
 
 // Up to count bytes from the start of the file; nothing when it cannot be opened.
 std::optional<std::vector<uint8_t>> ReadStart(FileAccess& files, const std::string& path, size_t count) {
@@ -138,9 +146,10 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
   TakeFacts(data, png, reading);
   try {
     if (png) {
-      const Bitmap picture = pictures::ReadPng(data, path);
-      reading.facts.size = {picture.Width(), picture.Height()};
-      reading.thumbnail = Fitted(picture, box);
+      const pictures::Picture picture = DecodeWhole(data, path, false);
+      reading.facts.size = picture.info.size;
+      reading.facts.orientation = picture.info.orientation;
+      reading.thumbnail = Fitted(picture.pixels, box);
       return reading;
     }
     Bitmap decoded;
@@ -167,7 +176,7 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
 
 Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize box, bool upright) {
   const std::vector<uint8_t> data = authoring::ReadWholeFile(files, path);
-  if (IsPng(path)) return pictures::ReadPng(data, path);
+  if (IsPng(path)) return DecodeWhole(data, path, upright).pixels;
   PictureReading facts;
   TakeFacts(data, false, facts);
   // The box as the stored picture sees it.

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "engine/package/errors.h"
-#include "engine/package/jpeg_decoder.h"
 #include "paths/utf8_names.h"
+#include "pictures/picture_decoder.h"
 #include "pictures/picture_error.h"
-#include "pictures/png_io.h"
 
 namespace pavonix::pictures {
 
@@ -17,18 +16,13 @@ Bitmap LoadPicture(const std::string& path) {
   if (!in) throw PictureError(path, "cannot open the file");
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw PictureError(path, "cannot read the file");
-
-  if (LooksLikePng(data)) return ReadPng(data, path);
-  if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-    Bitmap bitmap;
-    try {
-      DecodeJpeg(data.data(), data.size(), bitmap);
-    } catch (const EPavonixError& e) {
-      throw PictureError(path, e.what());
-    }
-    return bitmap;
+  try {
+    ReadOptions options;
+    options.upright = false;  // as the show takes a slide
+    return ReadPicture(data, path, options).pixels;
+  } catch (const EPavonixError& e) {
+    throw PictureError(path, e.what());
   }
-  throw PictureError(path, "not a JPEG or PNG picture");
 }
 
 }  // namespace pavonix::pictures

@@ -1,5 +1,6 @@
-// A picture from a file: a JPEG (decoded as the engine decodes slides) or a PNG,
-// told apart by their first bytes rather than by the file name.
+// A picture from a file, in any format the pictures' decoder reads (told by its
+// first bytes rather than by the file name), its colours in sRGB, as stored
+// (not turned upright), as the show takes a slide.
 #pragma once
 
 #include <string>

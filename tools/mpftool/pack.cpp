@@ -17,10 +17,12 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: mpftool pack OUT.mpf [options] FILE...\n"
-    "Makes the package OUT.mpf.  Each FILE ending in .jpg, .jpeg or .png becomes the\n"
-    "next slide; .mp3, .wav, .mid and .rmi files become the next sound track.\n"
-    "JPEG pictures go in unchanged unless an option below asks otherwise; PNG\n"
-    "pictures are encoded as JPEG, transparency shown on black.\n"
+    "Makes the package OUT.mpf.  Each FILE ending in .jpg, .jpeg, .png, .heic, .heif,\n"
+    ".avif or .webp becomes the next slide; .mp3, .wav, .mid and .rmi files become the\n"
+    "next sound track.  JPEG pictures go in unchanged unless an option below asks\n"
+    "otherwise or their colour profile is not sRGB (their colours are then converted\n"
+    "into sRGB); pictures of the other formats are encoded as JPEG, transparency\n"
+    "shown on black, an animation by its first frame.\n"
     "\n"
     "Options:\n"
     "  --interval N          seconds each slide stays, 0 to 65535 (default 5)\n"
@@ -163,7 +165,7 @@ class Progress {
 // What became of the slides, for the report and the advice at the end.
 struct Tally {
   size_t large = 0, sideways = 0;
-  size_t scaled = 0, turned = 0, reencoded = 0, fromPng = 0;
+  size_t scaled = 0, turned = 0, reencoded = 0, fromPng = 0, converted = 0, recoloured = 0;
 };
 
 Tally Count(const Options& o, const authoring::PackResult& result) {
@@ -178,8 +180,10 @@ Tally Count(const Options& o, const authoring::PackResult& result) {
     tally.sideways += r.orientation != 1;
     tally.scaled += r.outcome == InputOutcome::Scaled;
     tally.turned += r.outcome == InputOutcome::Turned;
-    tally.reencoded += r.outcome == InputOutcome::Reencoded;
+    tally.reencoded += r.outcome == InputOutcome::Reencoded && r.orientation != 1 && o.slides.upright;
     tally.fromPng += r.outcome == InputOutcome::FromPng;
+    tally.converted += r.outcome == InputOutcome::Converted;
+    tally.recoloured += r.recoloured && r.outcome != InputOutcome::Refused;
   }
   return tally;
 }
@@ -197,6 +201,11 @@ void Report(const Options& o, const Tally& t, int64_t total) {
   if (t.turned) changes.push_back(Pictures(t.turned) + " turned upright without loss");
   if (t.reencoded) changes.push_back(Pictures(t.reencoded) + " turned upright and encoded anew");
   if (t.fromPng) changes.push_back(Counted(t.fromPng, "PNG picture", "PNG pictures") + " encoded as JPEG");
+  if (t.converted) {
+    changes.push_back(Counted(t.converted, "HEIF, AVIF or WebP picture", "HEIF, AVIF or WebP pictures") +
+                      " encoded as JPEG");
+  }
+  if (t.recoloured) changes.push_back("the colours of " + Pictures(t.recoloured) + " converted into sRGB");
   if (!changes.empty()) {
     std::string line;
     for (const std::string& c : changes) line += (line.empty() ? "" : ", ") + c;
@@ -242,6 +251,11 @@ int Pack(const Args& args) {
   };
   const authoring::PackResult result = authoring::Pack(files, request, callbacks);
   if (progress) progress->Clear();
+  for (size_t i = 0; i < result.inputs.size(); ++i) {
+    for (const std::string& note : result.inputs[i].notes) {
+      std::fprintf(stderr, "mpftool: note: %s: %s\n", o.inputs[i].c_str(), note.c_str());
+    }
+  }
   o.header.SetImageCount(static_cast<uint16_t>(result.slides));
   o.header.SetSoundCount(static_cast<uint16_t>(result.sounds));
   Report(o, Count(o, result), result.bytes);

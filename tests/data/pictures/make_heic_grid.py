@@ -2,10 +2,14 @@
 """Joins single-image HEIC files of equal tile size into one grid image, as phones store
 their photos: a 'grid' item made of hidden HEVC tiles, cropped to the output size.
 
-  make_heic_grid.py OUT.heic COLUMNS ROWS WIDTH HEIGHT TILE.heic...   (tiles row by row)
+  make_heic_grid.py [--irot K] [--imir AXIS] [--leave-out N] OUT.heic COLUMNS ROWS WIDTH HEIGHT TILE.heic...
+  (tiles row by row)
 
 Each tile keeps the properties that its encoder wrote (hvcC, ispe, colr, ...); the grid
-item gets the output size and the first tile's colour properties."""
+item gets the output size and the first tile's colour properties, and with --irot and
+--imir the rotation (K quarter turns anticlockwise) and mirroring (0: top and bottom
+swapped, 1: left and right) that phones store instead of turning the pixels.
+--leave-out N makes a broken file: the grid names tile N (0-based) but no such item exists."""
 import struct
 import sys
 
@@ -123,8 +127,13 @@ def full_box(kind, version, flags, payload):
 
 
 def main():
-    out, columns, rows, width, height = sys.argv[1], *map(int, sys.argv[2:6])
-    tiles = [Tile(p) for p in sys.argv[6:]]
+    args = sys.argv[1:]
+    options = {}
+    while args and args[0].startswith("--"):
+        options[args[0]] = int(args[1])
+        args = args[2:]
+    out, columns, rows, width, height = args[0], *map(int, args[1:5])
+    tiles = [Tile(p) for p in args[5:]]
     if len(tiles) != columns * rows:
         raise SystemExit(f"{columns}x{rows} grid needs {columns * rows} tiles, got {len(tiles)}")
     grid_id, tile_ids = 1, list(range(2, 2 + len(tiles)))
@@ -136,6 +145,12 @@ def main():
     for p in colour:
         ipco.append(p)
         grid_props.append((len(ipco), False))
+    if "--irot" in options:
+        ipco.append(box("irot", bytes([options["--irot"] & 3])))
+        grid_props.append((len(ipco), True))
+    if "--imir" in options:
+        ipco.append(box("imir", bytes([options["--imir"] & 1])))
+        grid_props.append((len(ipco), True))
     tile_props = []
     for tile in tiles:
         mine = []
@@ -146,29 +161,33 @@ def main():
     if len(ipco) > 127:
         raise SystemExit("too many properties for one-byte ipma entries")
 
+    # A tile left out keeps its place in the grid's list of tiles, and nothing else.
+    gone = options.get("--leave-out", -1)
+    kept = [i for n, i in enumerate(tile_ids) if n != gone]
+
     def association(item, props):
         return struct.pack(">HB", item, len(props)) + bytes((0x80 if e else 0) | i for i, e in props)
 
-    ipma = full_box("ipma", 0, 0, struct.pack(">I", 1 + len(tiles)) + association(grid_id, grid_props)
-                    + b"".join(association(i, p) for i, p in zip(tile_ids, tile_props)))
+    ipma = full_box("ipma", 0, 0, struct.pack(">I", 1 + len(kept)) + association(grid_id, grid_props)
+                    + b"".join(association(i, p) for i, p in zip(tile_ids, tile_props) if i in kept))
     iprp = box("iprp", box("ipco", b"".join(ipco)) + ipma)
 
     def infe(item, kind, hidden):
         return full_box("infe", 2, 1 if hidden else 0, struct.pack(">HH4s", item, 0, kind) + b"\0")
 
-    iinf = full_box("iinf", 0, 0, struct.pack(">H", 1 + len(tiles)) + infe(grid_id, b"grid", False)
-                    + b"".join(infe(i, b"hvc1", True) for i in tile_ids))
+    iinf = full_box("iinf", 0, 0, struct.pack(">H", 1 + len(kept)) + infe(grid_id, b"grid", False)
+                    + b"".join(infe(i, b"hvc1", True) for i in kept))
     iref = full_box("iref", 0, 0, box("dimg", struct.pack(">HH", grid_id, len(tiles))
                                       + b"".join(struct.pack(">H", i) for i in tile_ids)))
     pitm = full_box("pitm", 0, 0, struct.pack(">H", grid_id))
     # The grid description: 16-bit output size, rows and columns less one.
     grid_data = struct.pack(">BBBBHH", 0, 0, rows - 1, columns - 1, width, height)
-    payloads = [grid_data] + [t.coded for t in tiles]
+    payloads = [grid_data] + [t.coded for n, t in enumerate(tiles) if n != gone]
 
     def meta(mdat_start):
         entries = b""
         offset = mdat_start
-        for item, payload in zip([grid_id] + tile_ids, payloads):
+        for item, payload in zip([grid_id] + kept, payloads):
             entries += struct.pack(">HHHII", item, 0, 1, offset, len(payload))
             offset += len(payload)
         iloc = full_box("iloc", 0, 0, bytes((0x44, 0x00)) + struct.pack(">H", len(payloads)) + entries)
