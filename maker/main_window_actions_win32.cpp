@@ -28,6 +28,7 @@ namespace id = maker_ids;
 
 constexpr UINT kBuildEnded = WM_APP + 2;
 constexpr UINT kShowEnded = WM_APP + 3;
+constexpr UINT kOpenEnded = WM_APP + 5;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT_PTR kShowTimer = 2;
 
@@ -61,15 +62,6 @@ std::string Lines(const std::vector<std::string>& lines, size_t most = 12) {
   return text;
 }
 
-class WaitCursor {
- public:
-  WaitCursor() : old_(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-  ~WaitCursor() { SetCursor(old_); }
-
- private:
-  HCURSOR old_;
-};
-
 }  // namespace
 
 void MakerWindow::Message(const std::string& text, MessageKind kind) {
@@ -95,14 +87,23 @@ void MakerWindow::AddPaths(const std::vector<std::string>& given) {
                       "have not been saved.")) {
     packages.clear();
   }
+  bool opening = false;
   for (size_t i = 0; i < packages.size(); ++i) {
     if (!OpenPackage(packages[i])) continue;
+    opening = true;
     if (i + 1 < packages.size()) {
       Message("One package opens at a time; these were not opened:" +
                   Lines(std::vector<std::string>(packages.begin() + static_cast<std::ptrdiff_t>(i) + 1, packages.end())),
               MessageKind::Information);
     }
     break;
+  }
+  // The other files join the package's once it is open.
+  if (opening || Opening()) {
+    for (const std::string& path : given) {
+      if (!IsPackagePath(path) || IsFolder(path)) pendingAfterOpen_.push_back(path);
+    }
+    return;
   }
   std::vector<std::string> paths;
   for (const std::string& path : given) {
@@ -412,7 +413,13 @@ void MakerWindow::OpenPackageClick() {
   if (!path.empty()) OpenPackage(path);
 }
 
+bool MakerWindow::Opening() const { return openJob_ && !openJob_->Ended(); }
+
 bool MakerWindow::RefuseOpenWhileBuilding() {
+  if (Opening()) {
+    Message("A package is being opened. Wait for it, or cancel it, before opening another.", MessageKind::Information);
+    return true;
+  }
   if (!job_ || job_->Ended()) return false;
   Message("A package cannot be opened while a build runs: it would take the place of the pictures being built. "
           "Wait for the build to end, or cancel it.",
@@ -422,22 +429,59 @@ bool MakerWindow::RefuseOpenWhileBuilding() {
 
 bool MakerWindow::OpenPackage(const std::string& path) {
   if (RefuseOpenWhileBuilding()) return false;
-  WaitCursor wait;
   const std::string folder = work_.NewFolder("package");
-  authoring::ExtractedPackage extracted;
-  try {
-    if (folder.empty()) throw std::runtime_error("The Maker's work folder cannot be made in the temporary folder.");
-    extracted = authoring::ExtractPackage(files_, path, folder);
-  } catch (const authoring::PackageRefused& e) {
-    RemoveTree(folder);
-    Message(path + " cannot be opened: mpftool check finds these problems in it:" + Lines(e.Problems()),
+  if (folder.empty()) {
+    Message("The package cannot be opened: the Maker's work folder cannot be made in the temporary folder.",
             MessageKind::Error);
     return false;
-  } catch (const std::exception& e) {
-    RemoveTree(folder);
-    Message(std::string("The package cannot be opened: ") + e.what(), MessageKind::Error);
-    return false;
   }
+  // Every slide is decoded first, as the show would: on a thread, with progress
+  // and Cancel, as a build.
+  outcome_.clear();
+  const HWND window = Handle();
+  openJob_ = std::make_unique<OpenJob>(files_, path, folder, [window] { PostMessageA(window, kOpenEnded, 0, 0); });
+  SendMessageA(Control(id::Progress), PBM_SETPOS, 0, 0);
+  ShowWindow(Control(id::Progress), SW_SHOW);
+  ShowWindow(Control(id::CancelBuild), SW_SHOW);
+  EnableWindow(Control(id::CancelBuild), TRUE);
+  StartTimer(kProgressTimer, 100);
+  ProgressTick();
+  UpdateButtons();
+  return true;
+}
+
+void MakerWindow::OpenEnded() {
+  if (!openJob_ || !openJob_->Ended()) return;
+  StopTimer(kProgressTimer);
+  const std::unique_ptr<OpenJob> job = std::move(openJob_);
+  ShowWindow(Control(id::Progress), SW_HIDE);
+  ShowWindow(Control(id::CancelBuild), SW_HIDE);
+  const std::string& path = job->Package();
+  switch (job->Outcome()) {
+    case OpenJob::Status::Done:
+      TakeOpenedPackage(path, job->Extracted());
+      break;
+    case OpenJob::Status::Cancelled:
+      RemoveTree(job->Folder());
+      ShowOutcome("Cancelled: " + FileNameOf(path) + " was not opened.");
+      break;
+    case OpenJob::Status::Refused:
+      RemoveTree(job->Folder());
+      UpdateStatus();
+      Message(path + " cannot be opened: mpftool check finds these problems in it:" + Lines(job->Problems()),
+              MessageKind::Error);
+      break;
+    case OpenJob::Status::Failed:
+      RemoveTree(job->Folder());
+      UpdateStatus();
+      Message("The package cannot be opened: " + job->Error(), MessageKind::Error);
+      break;
+  }
+  UpdateButtons();
+  if (!pendingAfterOpen_.empty()) AddPaths(std::exchange(pendingAfterOpen_, {}));
+}
+
+void MakerWindow::TakeOpenedPackage(const std::string& path, const authoring::ExtractedPackage& extracted) {
   music_->Stop();
   std::vector<uint64_t> gone;
   for (const Slide& s : document_.Slides()) gone.push_back(s.id);
@@ -458,13 +502,12 @@ bool MakerWindow::OpenPackage(const std::string& path) {
   ListsChanged();
   savedRevision_ = revision_;
   ui::SetCaption(Handle(), name + " - Pavonix Maker");
-  return true;
 }
 
 // ---- Building ------------------------------------------------------------------------------
 
 bool MakerWindow::ReadyToBuild() {
-  if (job_ && !job_->Ended()) return false;
+  if ((job_ && !job_->Ended()) || Opening()) return false;
   const std::vector<std::string> problems = document_.Problems();
   if (problems.empty()) return true;
   Message(problems.front(), MessageKind::Information);
@@ -563,6 +606,18 @@ void MakerWindow::StartBuild(BuildKind kind, BuildRequest request, const std::st
 }
 
 void MakerWindow::ProgressTick() {
+  if (openJob_) {
+    const size_t done = openJob_->Done(), total = openJob_->Total();
+    SendMessageA(Control(id::Progress), PBM_SETRANGE32, 0, static_cast<LPARAM>(std::max<size_t>(total, 1)));
+    SendMessageA(Control(id::Progress), PBM_SETPOS, done, 0);
+    const std::string what = "Opening " + FileNameOf(openJob_->Package());
+    ui::SetControlText(Control(id::Status),
+                       openJob_->CancelRequested() ? std::string("Cancelling...")
+                       : total == 0                ? what + "..."
+                                                   : what + ": checking slide " + std::to_string(done) + " of " +
+                                                         std::to_string(total) + "...");
+    return;
+  }
   if (!job_) return;
   const size_t done = job_->Done(), total = job_->Total();
   SendMessageA(Control(id::Progress), PBM_SETRANGE32, 0, static_cast<LPARAM>(std::max<size_t>(total, 1)));
@@ -572,12 +627,20 @@ void MakerWindow::ProgressTick() {
                                                        : "Making the preview";
   std::string text = job_->CancelRequested() ? std::string("Cancelling...")
                      : total == 0            ? std::string(what) + ": checking the pictures..."
+                     : job_->Checking()      ? std::string(what) + ": checking slide " + std::to_string(done) +
+                                                   " of " + std::to_string(total) + "..."
                                              : std::string(what) + ": slide " + std::to_string(done) + " of " +
                                                    std::to_string(total) + "...";
   ui::SetControlText(Control(id::Status), text);
 }
 
 void MakerWindow::CancelBuildClick() {
+  if (Opening()) {
+    openJob_->Cancel();
+    EnableWindow(Control(id::CancelBuild), FALSE);
+    ProgressTick();
+    return;
+  }
   if (!job_ || job_->Ended()) return;
   job_->Cancel();
   EnableWindow(Control(id::CancelBuild), FALSE);
@@ -685,7 +748,7 @@ void MakerWindow::ListsChanged() {
 }
 
 void MakerWindow::UpdateStatus() {
-  if (job_) return;
+  if (job_ || openJob_) return;
   if (music_ && music_->Playing()) return;
   if (!outcome_.empty()) {
     ui::SetControlText(Control(id::Status), outcome_);
@@ -703,7 +766,7 @@ void MakerWindow::UpdateStatus() {
 }
 
 void MakerWindow::UpdateButtons() {
-  const bool building = job_ && !job_->Ended();
+  const bool building = (job_ && !job_->Ended()) || Opening();
   const bool slidesChosen = !SelectedRows(slides_.Handle()).empty();
   const bool tracksChosen = !SelectedRows(tracks_.Handle()).empty();
   for (int control : {id::RemoveSlides, id::SlideUp, id::SlideDown}) EnableWindow(Control(control), slidesChosen);

@@ -24,6 +24,7 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 constexpr UINT kReaderResults = WM_APP + 1;
 constexpr UINT kBuildEnded = WM_APP + 2;
 constexpr UINT kShowEnded = WM_APP + 3;
+constexpr UINT kOpenEnded = WM_APP + 5;
 constexpr UINT kOpenArguments = WM_APP + 4;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT_PTR kShowTimer = 2;
@@ -84,6 +85,7 @@ MakerWindow::MakerWindow(std::vector<std::string> arguments) : arguments_(std::m
 
 MakerWindow::~MakerWindow() {
   job_.reset();
+  openJob_.reset();
   reader_.reset();
   preview_.reset();
   if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
@@ -452,6 +454,9 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kShowEnded:
       FullScreenShowEnded();
       return 0;
+    case kOpenEnded:
+      OpenEnded();
+      return 0;
     case kOpenArguments:
       AddPaths(std::exchange(arguments_, {}));
       return 0;
@@ -481,6 +486,8 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       focus_.Activated(Handle(), wParam);
       return 0;
     case WM_CLOSE:
+      // A package being opened is given up without a question: nothing of it is lost.
+      openJob_.reset();
       if (job_ && !job_->Ended()) {
         if (!ConfirmDiscard("A build is running. Cancel it and close the Maker?")) return 0;
         job_.reset();

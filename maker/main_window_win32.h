@@ -22,6 +22,7 @@
 #include "maker/maker_document.h"
 #include "maker/maker_system_win32.h"
 #include "maker/music_preview_win32.h"
+#include "maker/open_job.h"
 #include "maker/picture_reader.h"
 #include "maker/preview_pane_win32.h"
 #include "ui/control_layout_win32.h"
@@ -82,7 +83,11 @@ class MakerWindow final : public ui::Window {
   // Adds files (folders give their pictures and music; packages are opened).
   void AddPaths(const std::vector<std::string>& paths);
   // Replaces the document by the package's content; false when it was refused.
+  // Starts opening the package (OpenJob); false when it cannot start.
   bool OpenPackage(const std::string& path);
+  void OpenEnded();
+  void TakeOpenedPackage(const std::string& path, const authoring::ExtractedPackage& extracted);
+  bool Opening() const;
   // While a build runs no package opens (by the button, Ctrl+O or a drop): says
   // so and gives true.
   bool RefuseOpenWhileBuilding();
@@ -112,6 +117,9 @@ class MakerWindow final : public ui::Window {
   WorkFolder work_;
   std::unique_ptr<PictureReader> reader_;
   std::unique_ptr<BuildJob> job_;
+  std::unique_ptr<OpenJob> openJob_;
+  // Files dropped or chosen with a package, added once it is open.
+  std::vector<std::string> pendingAfterOpen_;
   BuildKind jobKind_ = BuildKind::Package;
   std::string jobTarget_;
   std::string showFolder_;  // the full-screen preview's package and engine, until its show ends

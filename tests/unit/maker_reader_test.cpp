@@ -12,7 +12,9 @@
 
 #include "engine/package/memory_file_access.h"
 #include "engine/package/std_file_access.h"
+#include "authoring/package_report.h"
 #include "maker/build_job.h"
+#include "maker/open_job.h"
 #include "maker/picture_reader.h"
 #include "tests/unit/maker_support.h"
 #include "tests/unit/test_support.h"
@@ -194,6 +196,68 @@ TEST(BuildJob, BuildsOrCancelsOffTheCallersThread) {
   std::vector<std::string> names = test::Listing(dir.path());
   EXPECT_EQ(names.size(), 10u) << "eight pictures, the package and the folder: nothing else";
   EXPECT_FALSE(std::filesystem::exists(dir / "cancelled.mpf"));
+}
+
+}  // namespace
+}  // namespace pavonix::maker
+
+namespace pavonix::maker {
+namespace {
+
+TEST(OpenJob, ChecksEverySlideWithProgressAndStopsWhenCancelled) {
+  test::TempDir dir;
+  StdFileAccess files;
+  authoring::PackRequest pack;
+  pack.header.SetEffectMask("1");
+  for (int i = 0; i < 6; ++i) {
+    const auto path = dir / ("p" + std::to_string(i) + ".jpg");
+    test::WriteFile(path, test::PlainJpeg(320, 240, {static_cast<uint8_t>(i * 30), 50, 50}));
+    pack.inputs.push_back(path.string());
+  }
+  pack.out = (dir / "show.mpf").string();
+  authoring::Pack(files, pack);
+
+  // The check hears of every slide, and a cancel between two slides stops it.
+  const authoring::PackageReport report = authoring::InspectPackage(files, pack.out);
+  std::vector<size_t> heard;
+  authoring::CheckProgress progress;
+  progress.slideChecked = [&](size_t done, size_t total) {
+    EXPECT_EQ(total, 6u);
+    heard.push_back(done);
+  };
+  EXPECT_TRUE(authoring::PackageProblems(files, pack.out, report, progress).empty());
+  EXPECT_EQ(heard, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6}));
+  heard.clear();
+  progress.cancelled = [&] { return heard.size() == 3; };
+  EXPECT_THROW(authoring::PackageProblems(files, pack.out, report, progress), authoring::AuthoringCancelled);
+  EXPECT_EQ(heard.size(), 3u);
+
+  {
+    std::filesystem::create_directory(dir / "opened");
+    std::atomic<bool> told{false};
+    OpenJob job(files, pack.out, (dir / "opened").string(), [&] { told = true; });
+    ASSERT_TRUE(WaitFor([&] { return job.Ended(); }));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(job.Outcome(), OpenJob::Status::Done) << job.Error();
+    EXPECT_EQ(job.Extracted().slides.size(), 6u);
+    EXPECT_EQ(job.Done(), 6u);
+  }
+  {
+    std::filesystem::create_directory(dir / "cancelled");
+    OpenJob job(files, pack.out, (dir / "cancelled").string(), {});
+    job.Cancel();
+    ASSERT_TRUE(WaitFor([&] { return job.Ended(); }));
+    EXPECT_EQ(job.Outcome(), OpenJob::Status::Cancelled);
+    EXPECT_TRUE(test::Listing(dir / "cancelled").empty());
+  }
+  {
+    test::WriteFile(dir / "broken.mpf", test::Bytes(100, 0));
+    std::filesystem::create_directory(dir / "refused");
+    OpenJob job(files, (dir / "broken.mpf").string(), (dir / "refused").string(), {});
+    ASSERT_TRUE(WaitFor([&] { return job.Ended(); }));
+    EXPECT_EQ(job.Outcome(), OpenJob::Status::Refused);
+    EXPECT_FALSE(job.Problems().empty());
+  }
 }
 
 }  // namespace

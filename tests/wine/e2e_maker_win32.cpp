@@ -698,6 +698,57 @@ TEST(MakerMusic, TheSecondTrackPlaysToItsEndAfterTheFirstIsLeft) {
   EXPECT_EQ(maker.Close(), 0);
 }
 
+TEST(Maker, OpeningALargePackageShowsItsProgressAndCanBeCancelled) {
+  Folder work("maker open large");
+  const Bytes photo = test::CameraJpeg(2400, 1800, {60, 90, 120}, test::CameraExif{false, 1});
+  std::vector<std::string> photos;
+  for (int i = 0; i < 120; ++i) {
+    photos.push_back(work / ("p" + std::to_string(i) + ".jpg"));
+    WriteFileBytes(photos.back(), photo);
+  }
+  const std::string package = work / "large.mpf";
+  ASSERT_EQ(RunMpftool("pack " + Quoted(package) + " " + Joined(photos)), 0);
+  MakerHome home;
+  Maker maker(home);
+  ASSERT_NE(maker.window, nullptr);
+  const std::string own = [&] {
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + "Pavonix Maker " + std::to_string(maker.process.Id());
+  }();
+  const auto opened = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : FolderNames(own)) {
+      if (name.rfind("package", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+
+  maker.Click(id::OpenPackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Open package", package));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Opening large.mpf: checking slide", 0) == 0; }, 30s))
+      << maker.Status();
+  // The window answers while the slides are checked.
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutA(maker.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0);
+  EXPECT_TRUE(IsWindowVisible(maker.Control(id::CancelBuild)));
+  EXPECT_FALSE(maker.Enabled(id::SavePackage));
+  maker.Click(id::CancelBuild);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Cancelled: large.mpf was not opened."; }, 30s))
+      << maker.Status();
+  EXPECT_EQ(maker.Rows(id::SlideList), 0);
+  EXPECT_TRUE(opened().empty()) << "the cancelled opening leaves its files: " << opened().front();
+  EXPECT_TRUE(maker.Enabled(id::SavePackage));
+
+  // Opened to its end, the package takes the list.
+  maker.Click(id::OpenPackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Open package", package));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 120; }, 120s)) << maker.Status();
+  EXPECT_EQ(WindowText(maker.window), "large.mpf - Pavonix Maker");
+  EXPECT_EQ(opened().size(), 1u);
+  EXPECT_EQ(maker.CloseWithoutQuestion(), 0);
+}
+
 TEST(Maker, APackageMadeByMpftoolOpensAndSavesBackByteForByte) {
   Folder work("maker open");
   std::vector<std::string> inputs;
