@@ -218,6 +218,14 @@ void SlideListView::ForgetThumbnails() {
   MakeImageList();
 }
 
+void SlideListView::ForgetThumbnails(const std::vector<uint64_t>& ids) {
+  size_t erased = 0;
+  for (uint64_t id : ids) erased += thumbs_.erase(id);
+  // The image list cannot lose one image without moving the others: it is
+  // made again from the thumbnails that stay.
+  if (erased > 0) MakeImageList();
+}
+
 void SlideListView::SetUpright(bool upright) {
   if (upright == upright_) return;
   upright_ = upright;

@@ -41,6 +41,8 @@ class SlideListView {
   // The picture as stored; shown turned upright when upright is set.
   void SetThumbnail(uint64_t id, const Bitmap& stored, int orientation);
   void ForgetThumbnails();
+  // The thumbnails of slides that have left the list.
+  void ForgetThumbnails(const std::vector<uint64_t>& ids);
   // Redraws every thumbnail turned or not, as upright says.
   void SetUpright(bool upright);
 

@@ -169,6 +169,7 @@ void MakerWindow::RemoveClick(ListKind list) {
     std::vector<uint64_t> gone;
     for (size_t i : selected) gone.push_back(document_.Slides()[i].id);
     reader_->Forget(gone);
+    slides_.ForgetThumbnails(gone);
   } else if (music_->Playing()) {
     music_->Stop();
   }
@@ -362,6 +363,18 @@ void MakerWindow::RefreshPreviewPictures() {
 
 // ---- The pictures as they are read ------------------------------------------------------------
 
+void MakerWindow::RereadThumbnails() {
+  std::vector<std::pair<uint64_t, std::string>> pictures;
+  for (const Slide& s : document_.Slides()) {
+    if (s.state != ProbeState::Failed) pictures.emplace_back(s.id, s.path);
+  }
+  if (pictures.empty()) return;
+  // Work queued before at the old size still runs; its thumbnails are not taken
+  // (TakeReaderResults).
+  reader_->Add(pictures);
+  UpdateStatus();
+}
+
 void MakerWindow::TakeReaderResults() {
   bool failures = false;
   for (PictureReader::Result& r : reader_->TakeResults()) {
@@ -394,7 +407,10 @@ void MakerWindow::TakeReaderResults() {
     } else if (slide->state == ProbeState::Pending) {
       slide->facts = r.reading.facts;
     }
-    if (!r.reading.thumbnail.IsEmpty()) slides_.SetThumbnail(r.id, r.reading.thumbnail, r.reading.facts.orientation);
+    // A thumbnail made for the size before a change of DPI is stale.
+    if (!r.reading.thumbnail.IsEmpty() && r.box == slides_.ThumbnailSize()) {
+      slides_.SetThumbnail(r.id, r.reading.thumbnail, r.reading.facts.orientation);
+    }
     slides_.RefreshSlide(r.id);
   }
   if (failures) RefreshPreviewPictures();

@@ -259,7 +259,8 @@ void MakerWindow::CreateEffectsPage(HWND p) {
   const ui::Rect96 pane{8, 284, 368, 276};
   preview_ = std::make_unique<PreviewPane>(p, id::Preview, c.Scale().ToPixels(pane));
   control_[id::Preview] = preview_->Handle();
-  c.Keep(preview_->Handle(), pane, kMoveY);
+  c.Keep(preview_->Handle(), pane, kText, kMoveY);
+  SendMessageA(preview_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(c.Scale().Font(kText)), FALSE);
 }
 
 void MakerWindow::SelectPage(int index) {
@@ -281,6 +282,10 @@ void MakerWindow::DpiChanged(UINT dpi, const RECT& suggested) {
   controls_->ChangeDpi(dpi, extraWidth, extraHeight);
   SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Scale().Font(kText)), FALSE);
   slides_.ChangeDpi(dpi);
+  // Thumbnails made from now on are at the new size, and those made before
+  // are made again: scaled up, they would be blurred.
+  reader_->SetThumbnailSize(slides_.ThumbnailSize());
+  RereadThumbnails();
   tracks_.ChangeDpi(dpi);
   effects_.ChangeDpi(dpi);
   ui::TakeSuggestedRect(Handle(), suggested);

@@ -96,6 +96,8 @@ class MakerWindow final : public ui::Window {
   void ProgressTick();
   void BuildEnded();
   void FullScreenShowEnded();
+  // Reads every picture's thumbnail again, at the list's thumbnail size.
+  void RereadThumbnails();
   void RemoveShowFolder();
   void MusicEnded(bool failed);
 

@@ -24,6 +24,11 @@ PictureReader::~PictureReader() {
   for (std::thread& t : threads_) t.join();
 }
 
+void PictureReader::SetThumbnailSize(PictureSize box) {
+  std::lock_guard lock(mutex_);
+  box_ = box;
+}
+
 void PictureReader::Add(const std::vector<std::pair<uint64_t, std::string>>& pictures) {
   {
     std::lock_guard lock(mutex_);
@@ -95,6 +100,7 @@ void PictureReader::Work() {
     result.id = job.id;
     result.stage = job.stage;
     result.generation = job.generation;
+    result.box = job.box;
     try {
       switch (job.stage) {
         case Stage::Glance: result.reading = GlanceAtPicture(files_, job.path, job.box); break;

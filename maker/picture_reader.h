@@ -38,6 +38,7 @@ class PictureReader {
     PictureReading reading;
     Bitmap preview;           // Stage::Preview
     uint64_t generation = 0;  // Stage::Preview: of the SetPreviews call that asked for it
+    PictureSize box;          // the box the thumbnail or preview was made for
   };
 
   // box: the thumbnails' size.  threadStart runs first on every reader thread
@@ -48,6 +49,8 @@ class PictureReader {
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
 
+  // The thumbnails' size for the work queued from now on.
+  void SetThumbnailSize(PictureSize box);
   // Queues a glance and a full read of each picture.
   void Add(const std::vector<std::pair<uint64_t, std::string>>& pictures);
   // The pictures for the preview pane (id and path), decoded to cover box, in

@@ -111,6 +111,27 @@ class HeldFileAccess : public FileAccess {
   bool released_ = false;
 };
 
+TEST(PictureReader, ThumbnailsFollowANewSize) {
+  MemoryFileAccess files;
+  files.SetFile("p.jpg", test::PlainJpeg(800, 600, {0, 0, 0}));
+  PictureReader reader(files, {64, 48}, 1, [] {});
+  reader.Pause(true);
+  reader.Add({{1, "p.jpg"}});
+  reader.SetThumbnailSize({96, 72});
+  reader.Add({{2, "p.jpg"}});
+  reader.Pause(false);
+  std::vector<PictureReader::Result> results;
+  ASSERT_TRUE(WaitFor([&] {
+    for (auto& r : reader.TakeResults()) results.push_back(std::move(r));
+    return results.size() == 4;
+  }));
+  for (const auto& r : results) {
+    const PictureSize box = r.id == 1 ? PictureSize{64, 48} : PictureSize{96, 72};
+    EXPECT_EQ(r.box, box) << r.id;
+    if (r.stage == PictureReader::Stage::Full) EXPECT_EQ(r.reading.thumbnail.Width(), box.width) << r.id;
+  }
+}
+
 TEST(PictureReader, OnlyThePreviewsAskedForLastAreHandedOut) {
   HeldFileAccess files;
   files.held = "old.jpg";
