@@ -17,6 +17,7 @@
 #include "pictures/exif_orientation.h"
 #include "pictures/jpeg_encoder.h"
 #include "pictures/jpeg_lossless.h"
+#include "pictures/picture_error.h"
 #include "pictures/picture_orientation.h"
 
 namespace pavonix::authoring {
@@ -88,6 +89,7 @@ Bitmap& Decode(pictures::PictureDecoder& decoder) {
   Bitmap& decoded = ThreadScratch<Bitmap, DecodedTag>();
   decoded.SetSize(0, 0);  // decoded into directly, its memory reused
   decoder.Decode(decoded);
+  if (decoder.Info().cutShort) throw pictures::PictureError("", kCutShort);
   return decoded;
 }
 

@@ -28,6 +28,12 @@ enum class CaptionKind {
   Text,  // the first line of the caption file beside the photo (CaptionFileNames)
 };
 
+// Why a picture whose data ends before the picture does is refused, by mpftool
+// pack and the Maker alike.  The show would decode it and fill the missing rows
+// with grey; the user is told instead, and the picture is left out.  A JPEG
+// that lacks only its end marker has all its rows and is taken.
+inline constexpr char kCutShort[] = "the file is cut short: the end of the picture is missing";
+
 struct SlideOptions {
   std::optional<pictures::PictureSize> fit;  // scale larger pictures down to fit: the screen
   bool upright = false;                   // turn sideways photos upright

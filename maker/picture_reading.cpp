@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "authoring/file_work.h"
+#include "authoring/slide_prep.h"
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
 #include "pictures/exif_details.h"
@@ -163,7 +164,7 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
     DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, pictures::FitWithin(size, box)), decoded, &notes);
     reading.facts.size = {notes.width, notes.height};
     if (notes.endedEarly) {
-      reading.problem = "the file is cut short: the end of the picture is missing";
+      reading.problem = authoring::kCutShort;
       return reading;
     }
     reading.thumbnail = Fitted(decoded, box);

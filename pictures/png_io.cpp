@@ -2,9 +2,13 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <span>
+#include <system_error>
 
+#include "paths/utf8_names.h"
 #include "pictures/picture_error.h"
 
 namespace pavonix::pictures {
@@ -80,10 +84,17 @@ void WritePng(const std::string& path, const Bitmap& bitmap) {
   image.height = static_cast<png_uint_32>(bitmap.Height());
   // The bitmap's bytes run blue, green, red: libpng swaps them into RGB.
   image.format = PNG_FORMAT_BGR;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, bitmap.Data(), static_cast<png_int_32>(bitmap.Stride()),
-                               nullptr)) {
-    const std::string why = image.message[0] ? image.message : "write failed";
+  // Opened here rather than by libpng, which takes names in the ANSI code page on Windows.
+  std::FILE* file = OpenFileUtf8(path, "wb");
+  if (file == nullptr) throw PictureError(path, "cannot write the PNG file (cannot create it)");
+  const bool written = png_image_write_to_stdio(&image, file, 0, bitmap.Data(),
+                                                static_cast<png_int_32>(bitmap.Stride()), nullptr) != 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    const std::string why = !written && image.message[0] ? image.message : "write failed";
     png_image_free(&image);
+    std::error_code ignored;
+    std::filesystem::remove(Utf8Path(path), ignored);
     throw PictureError(path, "cannot write the PNG file (" + why + ")");
   }
 }
