@@ -6,6 +6,7 @@
 
 #include "authoring/authoring_error.h"
 #include "engine/package/package_io.h"
+#include "paths/utf8_names.h"
 
 namespace pavonix::authoring {
 
@@ -47,9 +48,6 @@ void CopyWholeFile(FileAccess& files, const std::string& from, const std::string
   if (target->Size() != source->Size()) throw AuthoringError(from, "cannot read the file");
 }
 
-// A path object is no help here: on Windows it hands its text back in UTF-8,
-// while fopen reads names in the ANSI code page, so a folder such as
-// "Fotos für Oma" would not be found.
 std::string InFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
 #ifdef _WIN32
@@ -79,17 +77,17 @@ bool HasExtension(std::string_view name, std::string_view extension) {
 
 TemporaryFile::~TemporaryFile() {
   std::error_code ignored;
-  if (!kept_) std::filesystem::remove(std::filesystem::path(path_), ignored);
+  if (!kept_) std::filesystem::remove(Utf8Path(path_), ignored);
 }
 
 TemporaryFolder::~TemporaryFolder() {
   std::error_code ignored;
-  if (!kept_) std::filesystem::remove_all(std::filesystem::path(path_), ignored);
+  if (!kept_) std::filesystem::remove_all(Utf8Path(path_), ignored);
 }
 
 void MoveIntoPlace(const std::string& temporary, const std::string& target) {
   std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(temporary), std::filesystem::path(target), ec);
+  std::filesystem::rename(Utf8Path(temporary), Utf8Path(target), ec);
   if (ec) throw AuthoringError(target, "cannot replace the file: " + ec.message());
 }
 

@@ -3,8 +3,7 @@
 // becomes the result only when it is complete.
 //
 // File contents go through FileAccess; renames and removals through the C++
-// library.  Names are taken as the user spelled them, in the system's code page
-// on Windows (see InFolder).
+// library.  Names are UTF-8, in any language (paths/utf8_names.h).
 #pragma once
 
 #include <cstdint>

@@ -217,15 +217,100 @@ InputOutcome OutcomeOf(PreparedSlide::Change change) {
     case PreparedSlide::Change::Scaled: return InputOutcome::Scaled;
     case PreparedSlide::Change::FromPng: return InputOutcome::FromPng;
     case PreparedSlide::Change::Converted: return InputOutcome::Converted;
+    case PreparedSlide::Change::Composed: return InputOutcome::Composed;
   }
   return InputOutcome::Kept;
 }
 
-// A slide prepared on a worker, or why it cannot be.
+// One slide to make: one picture, or two side by side.
+struct SlideJob {
+  const Input* first = nullptr;
+  const Input* second = nullptr;
+};
+
+// A slide prepared on a worker, or why it cannot be.  For a pair, second holds
+// the second picture's facts (the slide is first's), or why it was refused
+// while the first went in alone.
 struct SlideWork {
   PreparedSlide slide;
   std::optional<std::string> refusal;
+  std::optional<PreparedSlide> second;
+  std::optional<std::string> secondRefusal;
 };
+
+// Two portrait photos in a row share a slide, where the options ask for pairs
+// on a landscape screen.  The shapes come from the files' headers, so every
+// job is known before any picture is decoded.
+std::vector<SlideJob> SlideJobs(FileAccess& files, const std::vector<const Input*>& slides,
+                                const SlideOptions& options, const CancelQuestion& cancelled) {
+  std::vector<SlideJob> jobs;
+  const bool pairs = options.fit && options.around == pictures::Around::Pair && pictures::PairsFit(*options.fit);
+  std::vector<bool> portrait(slides.size(), false);
+  if (pairs) {
+    for (size_t i = 0; i < slides.size(); ++i) {
+      ThrowIfCancelled(cancelled);
+      const auto seen = SeenSize(files, slides[i]->path, options);
+      portrait[i] = seen && pictures::IsPortrait(*seen);
+    }
+  }
+  for (size_t i = 0; i < slides.size(); ++i) {
+    if (portrait[i] && i + 1 < slides.size() && portrait[i + 1]) {
+      jobs.push_back({slides[i], slides[i + 1]});
+      ++i;
+    } else {
+      jobs.push_back({slides[i], nullptr});
+    }
+  }
+  return jobs;
+}
+
+// Prepares a job's slide.  A pair whose one picture cannot be used gives the
+// other its own slide.
+SlideWork Prepare(FileAccess& files, const SlideJob& job, const SlideOptions& options, bool leaveOut) {
+  SlideWork work;
+  auto alone = [&](const Input& in, std::optional<std::string>& refusal) {
+    try {
+      return PrepareSlide(files, in.path, options);
+    } catch (const AuthoringError& e) {
+      if (!leaveOut) throw;
+      refusal = e.Reason();
+      return PreparedSlide{};
+    }
+  };
+  if (!job.second) {
+    work.slide = alone(*job.first, work.refusal);
+    return work;
+  }
+  try {
+    PreparedPair pair = PreparePair(files, job.first->path, job.second->path, options);
+    work.slide = std::move(pair.first);
+    work.second = std::move(pair.second);
+    return work;
+  } catch (const AuthoringError& e) {
+    if (!leaveOut) throw;
+    // Which one failed decides which one goes alone; each is tried again on its own.
+    const bool firstFailed = e.Subject() == job.first->path;
+    if (firstFailed) {
+      work.refusal = e.Reason();
+      work.second = alone(*job.second, work.secondRefusal);
+    } else {
+      work.slide = alone(*job.first, work.refusal);
+      work.secondRefusal = e.Reason();
+    }
+  }
+  return work;
+}
+
+// The facts of a prepared picture in its result.
+void Record(InputResult& r, const PreparedSlide& slide) {
+  r.size = slide.size;
+  r.orientation = slide.orientation;
+  r.outcome = OutcomeOf(slide.change);
+  r.recoloured = slide.recoloured;
+  r.arrangement = slide.arrangement;
+  r.caption = slide.caption;
+  r.notes = slide.notes;
+}
 
 }  // namespace
 
@@ -264,7 +349,7 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
   const bool png = std::any_of(inputs.begin(), inputs.end(), [](const Input& in) {
     return in.kind == InputKind::Png || in.kind == InputKind::Picture;
   });
-  if (!(request.slides.fit || request.slides.upright || png)) {
+  if (!(request.slides.fit || request.slides.upright || png || Composes(request.slides))) {
     int64_t total = static_cast<int64_t>(kHeaderSize + kEntrySize * inputs.size());
     for (const Input& in : inputs) total += in.size;
     if (total >= kPackageLimit) {
@@ -295,51 +380,53 @@ PackResult Pack(FileAccess& files, const PackRequest& request, const PackProgres
     }
   }
 
+  const std::vector<SlideJob> jobs = SlideJobs(files, slides, request.slides, progress.cancelled);
   // Two results in work or waiting per thread keep every core busy while the
   // writer catches up, and bound memory to a few pictures.
   const unsigned threads =
       request.threads != 0 ? request.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   RunInOrder<SlideWork>(
-      slides.size(), threads, 2 * size_t{threads},
+      jobs.size(), threads, 2 * size_t{threads},
       [&](size_t i) {
         ThrowIfCancelled(progress.cancelled);
         // A decode in work stops as soon as the job is cancelled.
         std::optional<JpegCancelScope> scope;
         if (progress.cancelled) scope.emplace(progress.cancelled);
-        SlideWork work;
-        try {
-          work.slide = PrepareSlide(files, slides[i]->path, request.slides);
-        } catch (const AuthoringError& e) {
-          if (!leaveOut) throw;
-          work.refusal = e.Reason();
-        }
-        return work;
+        return Prepare(files, jobs[i], request.slides, leaveOut);
       },
       [&](size_t i, SlideWork& work) {
         ThrowIfCancelled(progress.cancelled);
-        const Input& in = *slides[i];
-        InputResult& r = result.inputs[in.index];
-        r.size = work.slide.size;
-        r.orientation = work.slide.orientation;
-        r.recoloured = work.slide.recoloured;
-        r.notes = work.slide.notes;
-        if (work.refusal) {
+        const SlideJob& job = jobs[i];
+        // A pair whose first picture was refused: the second has the slide.
+        const bool secondAlone = job.second && work.refusal && work.second && !work.secondRefusal;
+        const Input& in = secondAlone ? *job.second : *job.first;
+        PreparedSlide& slide = secondAlone ? *work.second : work.slide;
+        if (secondAlone) refuse(*job.first, *work.refusal);
+        if (job.second && work.secondRefusal) refuse(*job.second, *work.secondRefusal);
+        if (!secondAlone && work.refusal) {
           refuse(in, *work.refusal);
         } else {
           try {
-            if (work.slide.change == PreparedSlide::Change::None) {
+            if (slide.change == PreparedSlide::Change::None) {
               writer.CopyFile(in, 0);
             } else {
-              writer.WriteBytes(work.slide.bytes);
+              writer.WriteBytes(slide.bytes);
             }
-            r.outcome = OutcomeOf(work.slide.change);
+            Record(result.inputs[in.index], slide);
+            const bool paired = job.second && !work.refusal && !work.secondRefusal;
+            if (paired) {
+              Record(result.inputs[job.second->index], *work.second);
+              result.inputs[job.first->index].partner = job.second->index;
+              result.inputs[job.second->index].partner = job.first->index;
+            }
             ++result.slides;
           } catch (const InputProblem& e) {
             if (!leaveOut) throw;
             refuse(in, e.Reason());
+            if (job.second && !work.refusal && !work.secondRefusal) refuse(*job.second, e.Reason());
           }
         }
-        if (progress.slideWritten) progress.slideWritten(i + 1, slides.size(), in.path);
+        if (progress.slideWritten) progress.slideWritten(i + 1, jobs.size(), in.path);
       });
   ThrowIfCancelled(progress.cancelled);
   if (result.slides < request.leastSlides) throw AuthoringError(request.out, "none of the pictures can be read");

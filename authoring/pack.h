@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,7 @@ enum class InputOutcome {
   Reencoded,  // turned upright and encoded anew
   FromPng,    // a PNG picture, encoded as JPEG
   Converted,  // a HEIF, AVIF or WebP picture, encoded as JPEG
+  Composed,   // arranged on a slide and/or captioned, encoded anew: see arrangement
   Refused,    // left out (OnRefusal::LeaveOut): see reason
 };
 
@@ -85,13 +87,20 @@ struct InputResult {
   pictures::PictureSize size;   // pictures: as stored in the input
   int orientation = 1;       // pictures: the input's EXIF orientation
   bool recoloured = false;   // pictures: colours converted into sRGB from their profile
-  // pictures: what the user should know about how it was taken in
-  // ("animated WebP: the first frame is used").
+  // Composed pictures: how the slide was arranged, the caption drawn on it
+  // (empty: none) and, for a pair, the input that shares the slide.
+  pictures::Arrangement arrangement = pictures::Arrangement::Fitted;
+  std::string caption;
+  std::optional<size_t> partner;
+  // What the user should know although the picture went in ("animated WebP:
+  // the first frame is used", "the caption file beach.txt is not UTF-8 text:
+  // no caption").
   std::vector<std::string> notes;
 };
 
 struct PackProgress {
-  // After each slide is written, on the calling thread: done of total slides.
+  // After each slide is written, on the calling thread: done of total slides
+  // (two photos side by side make one slide; path is the first's).
   std::function<void(size_t done, size_t total, const std::string& path)> slideWritten;
   // Asked on every thread between pieces of work, and while pictures decode.
   CancelQuestion cancelled;
@@ -99,7 +108,7 @@ struct PackProgress {
 
 struct PackResult {
   std::vector<InputResult> inputs;  // one per input, in the order given
-  size_t slides = 0;
+  size_t slides = 0;  // slides in the package (a pair of photos makes one)
   size_t sounds = 0;
   int64_t bytes = 0;  // of the package
 };

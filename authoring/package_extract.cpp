@@ -15,9 +15,10 @@ std::string NumberedName(const char* stem, int32_t index, std::string_view exten
   return name + std::string(extension);
 }
 
-ExtractedPackage ExtractPackage(FileAccess& files, const std::string& package, const std::string& folder) {
+ExtractedPackage ExtractPackage(FileAccess& files, const std::string& package, const std::string& folder,
+                                const CheckProgress& progress) {
   const PackageReport report = InspectPackage(files, package);
-  std::vector<std::string> problems = PackageProblems(files, package, report);
+  std::vector<std::string> problems = PackageProblems(files, package, report, progress);
   if (!problems.empty()) throw PackageRefused(package, std::move(problems));
 
   ExtractedPackage extracted;
@@ -25,6 +26,7 @@ ExtractedPackage ExtractPackage(FileAccess& files, const std::string& package, c
   const auto source = files.OpenRead(package, FileShare::Read);
   if (!source) throw AuthoringError(package, "cannot open the file");
   auto write = [&](const EntryReport& e, const std::string& name) {
+    ThrowIfCancelled(progress.cancelled);
     const std::string target = InFolder(folder, name);
     const auto out = files.Create(target);
     if (!out) throw AuthoringError(target, "cannot create the file");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "authoring/authoring_error.h"
+#include "authoring/package_report.h"
 #include "engine/package/file_access.h"
 #include "engine/package/mpf_format.h"
 
@@ -37,7 +38,9 @@ struct ExtractedPackage {
 // Checks the package as mpftool check does (PackageRefused when it has
 // problems), then writes every track and slide into folder, byte for byte.
 // Raises AuthoringError when the package cannot be read or a file cannot be
-// written.
-ExtractedPackage ExtractPackage(FileAccess& files, const std::string& package, const std::string& folder);
+// written, AuthoringCancelled when progress.cancelled says so (the files
+// written are left to the caller, whose folder they lie in).
+ExtractedPackage ExtractPackage(FileAccess& files, const std::string& package, const std::string& folder,
+                                const CheckProgress& progress = {});
 
 }  // namespace pavonix::authoring

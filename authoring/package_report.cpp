@@ -48,7 +48,8 @@ PackageReport InspectPackage(FileAccess& files, const std::string& path) {
   return report;
 }
 
-std::vector<std::string> PackageProblems(FileAccess& files, const std::string& path, const PackageReport& report) {
+std::vector<std::string> PackageProblems(FileAccess& files, const std::string& path, const PackageReport& report,
+                                         const CheckProgress& progress) {
   std::vector<std::string> problems;
   if (report.headerBytes < kHeaderSize) {
     problems.push_back("header cut short: " + std::to_string(report.headerBytes) + " of 155 bytes");
@@ -62,7 +63,12 @@ std::vector<std::string> PackageProblems(FileAccess& files, const std::string& p
   }
   const auto package = files.OpenRead(path, FileShare::Read);
   if (!package) throw AuthoringError(path, "cannot open the file");
+  const auto cancelled = [&] { return progress.cancelled && progress.cancelled(); };
+  const JpegCancelScope stopDecoding(cancelled);
+  size_t checked = 0;
   for (const EntryReport& e : report.slides) {
+    ThrowIfCancelled(progress.cancelled);
+    if (progress.slideChecked) progress.slideChecked(checked++, report.slides.size());
     const std::string what = "slide " + std::to_string(e.index) + ": ";
     if (!e.problem.empty()) {
       problems.push_back(what + e.problem);
@@ -72,10 +78,13 @@ std::vector<std::string> PackageProblems(FileAccess& files, const std::string& p
       const std::vector<uint8_t> jpeg = ReadPayload(*package, e.entry);
       Bitmap picture;
       DecodeJpeg(jpeg.data(), jpeg.size(), picture);
+    } catch (const EAbort&) {
+      throw AuthoringCancelled();
     } catch (const EPavonixError& error) {
       problems.push_back(what + error.what());
     }
   }
+  if (progress.slideChecked) progress.slideChecked(report.slides.size(), report.slides.size());
   return problems;
 }
 

@@ -4,9 +4,13 @@
 // and by the Maker, which opens packages and checks the ones it makes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "authoring/file_work.h"
 
 #include "engine/package/file_access.h"
 #include "engine/package/mpf_format.h"
@@ -38,6 +42,15 @@ PackageReport InspectPackage(FileAccess& files, const std::string& path);
 // What check reports: a header cut short, options it cannot read (an unknown
 // version, a wrong check, unknown values), entries outside the file, slides that
 // do not decode as the engine decodes them; one line each, without the file name.
-std::vector<std::string> PackageProblems(FileAccess& files, const std::string& path, const PackageReport& report);
+//
+// Decoding every slide of a large package takes a while: progress, when given,
+// hears of each slide checked, and cancelled is asked at every slide and within
+// its decoding (AuthoringCancelled).
+struct CheckProgress {
+  CancelQuestion cancelled;
+  std::function<void(size_t done, size_t total)> slideChecked;
+};
+std::vector<std::string> PackageProblems(FileAccess& files, const std::string& path, const PackageReport& report,
+                                         const CheckProgress& progress = {});
 
 }  // namespace pavonix::authoring

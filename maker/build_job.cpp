@@ -56,7 +56,16 @@ void BuildJob::Run() {
             outcome_.result = authoring::Pack(files_, package, progress);
             // What mpftool bundle asks of a package, asked of this one too.
             const auto report = authoring::InspectPackage(files_, packagePath);
-            const auto problems = authoring::PackageProblems(files_, packagePath, report);
+            // The check decodes every slide again: it counts as the build's
+            // second pass, and Cancel stops it as it stops the packing.
+            checking_ = true;
+            authoring::CheckProgress check;
+            check.cancelled = progress.cancelled;
+            check.slideChecked = [this](size_t done, size_t total) {
+              total_ = total;
+              done_ = done;
+            };
+            const auto problems = authoring::PackageProblems(files_, packagePath, report, check);
             if (!problems.empty()) throw authoring::AuthoringError(packagePath, problems.front());
           },
           progress.cancelled);

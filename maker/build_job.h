@@ -54,6 +54,8 @@ class BuildJob {
   // Slides written so far and in all (0 until the inputs are checked).
   size_t Done() const { return done_; }
   size_t Total() const { return total_; }
+  // Make installer: the package is written, and its slides are being checked.
+  bool Checking() const { return checking_; }
   // The outcome, once Ended.
   const BuildOutcome& Outcome() const { return outcome_; }
   const BuildRequest& Request() const { return request_; }
@@ -68,6 +70,7 @@ class BuildJob {
   std::atomic<bool> ended_{false};
   std::atomic<size_t> done_{0};
   std::atomic<size_t> total_{0};
+  std::atomic<bool> checking_{false};
   BuildOutcome outcome_;
   std::thread thread_;
 };

@@ -1,5 +1,6 @@
 // The system's dialogs for choosing files and folders, as the Maker asks them.
-// Each returns nothing (an empty list or text) when the user cancels.
+// Each returns nothing (an empty list or text) when the user cancels.  Names
+// are UTF-8, in any language.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,11 @@
 #include "maker/full_screen_preview_win32.h"
 
+#include <stdexcept>
 #include <thread>
 
+#include "authoring/file_work.h"
+#include "maker/maker_system_win32.h"
+#include "paths/utf8_names.h"
 #include "ui/window_win32.h"
 
 namespace pavonix::maker {
@@ -9,12 +13,24 @@ namespace pavonix::maker {
 void StartFullScreenShow(const std::string& engine, const std::string& package, HWND window, UINT ended) {
   const size_t dot = package.find_last_of('.');
   const std::string screensaver = package.substr(0, dot) + ".scr";
-  if (!CopyFileA(engine.c_str(), screensaver.c_str(), FALSE)) ui::RaiseLastError("Cannot copy " + engine);
-  std::string commandLine = "\"" + screensaver + "\" /s";
+  if (!CopyFileW(WideFromUtf8(engine).c_str(), WideFromUtf8(screensaver).c_str(), FALSE)) {
+    ui::RaiseLastError("Cannot copy " + engine);
+  }
+  // The engine takes its own name, and its package's by it, in the ANSI code
+  // page: it is started by a name it can read back.
+  const size_t slash = screensaver.find_last_of('\\');
+  const std::string folder = screensaver.substr(0, slash);
+  const std::optional<std::string> readable = ForAnsiPrograms(folder);
+  if (!readable) {
+    throw std::runtime_error("The show cannot be started in " + folder +
+                             ": the folder's name holds letters that this PC's code page lacks.");
+  }
+  const std::string program = *readable + screensaver.substr(slash);
+  std::string commandLine = "\"" + program + "\" /s";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(screensaver.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
     ui::RaiseLastError("Cannot start " + screensaver);
   }

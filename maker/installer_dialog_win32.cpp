@@ -7,7 +7,9 @@
 #include "maker/maker_ids.h"
 #include "ui/control_layout_win32.h"
 #include "ui/dpi_win32.h"
+#include "paths/utf8_names.h"
 #include "ui/message_dialog_win32.h"
+#include "ui/text_win32.h"
 #include "ui/window_win32.h"
 
 namespace pavonix::maker {
@@ -21,10 +23,16 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr int kWidth = 440, kHeight = 200;
 
-std::string TextOf(HWND control) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
-  return text;
+std::string TextOf(HWND control) { return ui::ControlText(control); }
+
+// The folder as a whole path, relative to the current folder when it is not one.
+std::string FullPath(const std::string& folder) {
+  const std::wstring given = WideFromUtf8(folder);
+  const DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return folder;
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(given.c_str(), length, full.data(), nullptr));
+  return full.empty() ? folder : Utf8FromWide(full);
 }
 
 class InstallerDialog final : public ui::Window {
@@ -91,8 +99,7 @@ class InstallerDialog final : public ui::Window {
     }
     std::string folder = authoring::TrimmedFolder(TextOf(folder_));
     if (folder.empty()) return Refuse("Choose a folder for the installer.", folder_);
-    char full[MAX_PATH * 2] = {};
-    if (GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr) > 0) folder = authoring::TrimmedFolder(full);
+    folder = authoring::TrimmedFolder(FullPath(folder));
     switch (authoring::TargetFolderState(folder)) {
       case authoring::TargetFolder::NotAFolder:
         return Refuse(folder + " is a file, not a folder. Choose a new folder or an empty one.", folder_);
@@ -110,7 +117,7 @@ class InstallerDialog final : public ui::Window {
 
   void BrowseClick() {
     const std::string folder = AskForFolder(Handle(), "Choose the folder for the installer: a new one or an empty one.");
-    if (!folder.empty()) SetWindowTextA(folder_, folder.c_str());
+    if (!folder.empty()) ui::SetControlText(folder_, folder);
   }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {

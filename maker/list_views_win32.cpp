@@ -5,6 +5,7 @@
 
 #include "engine/transitions/effects.h"
 #include "maker/effect_names.h"
+#include "paths/utf8_names.h"
 #include "pictures/picture_orientation.h"
 #include "ui/dpi_win32.h"
 
@@ -217,6 +218,14 @@ void SlideListView::ForgetThumbnails() {
   MakeImageList();
 }
 
+void SlideListView::ForgetThumbnails(const std::vector<uint64_t>& ids) {
+  size_t erased = 0;
+  for (uint64_t id : ids) erased += thumbs_.erase(id);
+  // The image list cannot lose one image without moving the others: it is
+  // made again from the thumbnails that stay.
+  if (erased > 0) MakeImageList();
+}
+
 void SlideListView::SetUpright(bool upright) {
   if (upright == upright_) return;
   upright_ = upright;
@@ -230,20 +239,21 @@ int SlideListView::ImageOf(const Slide& slide) const {
   return found != thumbs_.end() && found->second.image >= 0 ? found->second.image : 0;
 }
 
-void SlideListView::FillRow(NMLVDISPINFOA& info) {
-  LVITEMA& item = info.item;
+void SlideListView::FillRow(NMLVDISPINFOW& info) {
+  LVITEMW& item = info.item;
   const auto& slides = document_->Slides();
   if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= slides.size()) return;
   const Slide& slide = slides[static_cast<size_t>(item.iItem)];
   if (item.mask & LVIF_IMAGE) item.iImage = ImageOf(slide);
   if (!(item.mask & LVIF_TEXT)) return;
   const ShowSettings& s = document_->Settings();
+  std::string text;
   switch (item.iSubItem) {
-    case 0: text_ = FileNameOf(slide.path); break;
+    case 0: text = FileNameOf(slide.path); break;
     case 1:
-      text_ = slide.facts.size.width > 0
-                  ? std::to_string(slide.facts.size.width) + " x " + std::to_string(slide.facts.size.height)
-                  : std::string();
+      text = slide.facts.size.width > 0
+                 ? std::to_string(slide.facts.size.width) + " x " + std::to_string(slide.facts.size.height)
+                 : std::string();
       break;
     default: {
       std::vector<std::string> notes;
@@ -260,12 +270,12 @@ void SlideListView::FillRow(NMLVDISPINFOA& info) {
           notes.push_back(turned ? "Turned upright" : "Stored sideways");
         }
       }
-      text_.clear();
-      for (const std::string& n : notes) text_ += (text_.empty() ? "" : "; ") + n;
+      for (const std::string& n : notes) text += (text.empty() ? "" : "; ") + n;
       break;
     }
   }
-  lstrcpynA(item.pszText, text_.c_str(), item.cchTextMax);
+  text_ = WideFromUtf8(text);
+  lstrcpynW(item.pszText, text_.c_str(), item.cchTextMax);
 }
 
 // ---- The music ------------------------------------------------------------------
@@ -299,18 +309,18 @@ void TrackListView::Refresh() {
   InvalidateRect(list_, nullptr, FALSE);
 }
 
-void TrackListView::FillRow(NMLVDISPINFOA& info) {
-  LVITEMA& item = info.item;
+void TrackListView::FillRow(NMLVDISPINFOW& info) {
+  LVITEMW& item = info.item;
   const auto& tracks = document_->Tracks();
   if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= tracks.size() || !(item.mask & LVIF_TEXT)) return;
   const std::string& path = tracks[static_cast<size_t>(item.iItem)].path;
   if (item.iSubItem == 0) {
-    text_ = FileNameOf(path);
+    text_ = WideFromUtf8(FileNameOf(path));
   } else {
-    static const char* const kKinds[] = {"MP3 music", "Wave sound", "MIDI music", "MIDI music (RMI)"};
+    static const wchar_t* const kKinds[] = {L"MP3 music", L"Wave sound", L"MIDI music", L"MIDI music (RMI)"};
     text_ = kKinds[authoring::SoundKindOf(path) & 3];
   }
-  lstrcpynA(item.pszText, text_.c_str(), item.cchTextMax);
+  lstrcpynW(item.pszText, text_.c_str(), item.cchTextMax);
 }
 
 // ---- The effects ----------------------------------------------------------------

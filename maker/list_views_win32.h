@@ -41,11 +41,13 @@ class SlideListView {
   // The picture as stored; shown turned upright when upright is set.
   void SetThumbnail(uint64_t id, const Bitmap& stored, int orientation);
   void ForgetThumbnails();
+  // The thumbnails of slides that have left the list.
+  void ForgetThumbnails(const std::vector<uint64_t>& ids);
   // Redraws every thumbnail turned or not, as upright says.
   void SetUpright(bool upright);
 
-  // LVN_GETDISPINFO.
-  void FillRow(NMLVDISPINFOA& info);
+  // LVN_GETDISPINFO, in wide text: the names may be in any language.
+  void FillRow(NMLVDISPINFOW& info);
 
  private:
   int ImageOf(const Slide& slide) const;
@@ -64,7 +66,7 @@ class SlideListView {
     int image = -1;
   };
   std::map<uint64_t, Thumb> thumbs_;
-  std::string text_;  // the text handed out last, alive until the next request
+  std::wstring text_;  // the text handed out last, alive until the next request
 };
 
 class TrackListView {
@@ -73,14 +75,14 @@ class TrackListView {
   void ChangeDpi(UINT dpi);
   void FitColumns();
   void Refresh();
-  void FillRow(NMLVDISPINFOA& info);
+  void FillRow(NMLVDISPINFOW& info);
   HWND Handle() const { return list_; }
 
  private:
   HWND list_ = nullptr;
   UINT dpi_ = 96;
   const MakerDocument* document_ = nullptr;
-  std::string text_;
+  std::wstring text_;
 };
 
 class EffectListView {

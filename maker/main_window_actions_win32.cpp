@@ -16,8 +16,10 @@
 #include "maker/installer_dialog_win32.h"
 #include "maker/main_window_win32.h"
 #include "maker/maker_ids.h"
+#include "paths/utf8_names.h"
 #include "shared/program_folder.h"
 #include "ui/message_dialog_win32.h"
+#include "ui/text_win32.h"
 
 namespace pavonix::maker {
 namespace {
@@ -26,6 +28,7 @@ namespace id = maker_ids;
 
 constexpr UINT kBuildEnded = WM_APP + 2;
 constexpr UINT kShowEnded = WM_APP + 3;
+constexpr UINT kOpenEnded = WM_APP + 5;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT_PTR kShowTimer = 2;
 
@@ -46,11 +49,7 @@ std::string Counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string TextOf(HWND control) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+std::string TextOf(HWND control) { return ui::ControlText(control); }
 
 bool Checked(HWND control) { return SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void Check(HWND control, bool on) { SendMessageA(control, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
@@ -62,15 +61,6 @@ std::string Lines(const std::vector<std::string>& lines, size_t most = 12) {
   if (lines.size() > most) text += "\r\n(and " + std::to_string(lines.size() - most) + " more)";
   return text;
 }
-
-class WaitCursor {
- public:
-  WaitCursor() : old_(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))) {}
-  ~WaitCursor() { SetCursor(old_); }
-
- private:
-  HCURSOR old_;
-};
 
 }  // namespace
 
@@ -91,19 +81,29 @@ void MakerWindow::AddPaths(const std::vector<std::string>& given) {
   for (const std::string& path : given) {
     if (IsPackagePath(path) && !IsFolder(path)) packages.push_back(path);
   }
-  if (!packages.empty() && modified_ &&
+  if (!packages.empty() && RefuseOpenWhileBuilding()) packages.clear();
+  if (!packages.empty() && Modified() &&
       !ConfirmDiscard("Open " + FileNameOf(packages.front()) + " in place of the pictures and settings here? They "
                       "have not been saved.")) {
     packages.clear();
   }
+  bool opening = false;
   for (size_t i = 0; i < packages.size(); ++i) {
     if (!OpenPackage(packages[i])) continue;
+    opening = true;
     if (i + 1 < packages.size()) {
       Message("One package opens at a time; these were not opened:" +
                   Lines(std::vector<std::string>(packages.begin() + static_cast<std::ptrdiff_t>(i) + 1, packages.end())),
               MessageKind::Information);
     }
     break;
+  }
+  // The other files join the package's once it is open.
+  if (opening || Opening()) {
+    for (const std::string& path : given) {
+      if (!IsPackagePath(path) || IsFolder(path)) pendingAfterOpen_.push_back(path);
+    }
+    return;
   }
   std::vector<std::string> paths;
   for (const std::string& path : given) {
@@ -125,7 +125,7 @@ void MakerWindow::AddPaths(const std::vector<std::string>& given) {
     pictures.emplace_back(document_.Slides()[i].id, document_.Slides()[i].path);
   }
   if (!pictures.empty()) reader_->Add(pictures);
-  if (outcome.slides + outcome.tracks > 0) modified_ = true;
+  if (outcome.slides + outcome.tracks > 0) ++revision_;
   ListsChanged();
   if (!outcome.unknown.empty()) {
     Message("These files were not added: they are neither pictures (.jpg, .jpeg, .png, .heic, .heif, .avif, "
@@ -145,13 +145,13 @@ void MakerWindow::AddFolderClick() {
 
 void MakerWindow::FilesDropped(HDROP drop) {
   std::vector<std::string> paths;
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-    std::string path(length + 1, '\0');
-    DragQueryFileA(drop, i, path.data(), length + 1);
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    DragQueryFileW(drop, i, path.data(), length + 1);
     path.resize(length);
-    paths.push_back(path);
+    paths.push_back(Utf8FromWide(path));
   }
   DragFinish(drop);
   // Explorer hands the dropped names in no particular order; a folder's own
@@ -169,11 +169,12 @@ void MakerWindow::RemoveClick(ListKind list) {
     std::vector<uint64_t> gone;
     for (size_t i : selected) gone.push_back(document_.Slides()[i].id);
     reader_->Forget(gone);
+    slides_.ForgetThumbnails(gone);
   } else if (music_->Playing()) {
     music_->Stop();
   }
   const Selection after = document_.Remove(list, selected);
-  modified_ = true;
+  ++revision_;
   ListsChanged();
   SelectRows(view, after);
 }
@@ -183,7 +184,7 @@ void MakerWindow::MoveClick(ListKind list, bool up) {
   const Selection selected = SelectedRows(view);
   if (selected.empty()) return;
   const Selection after = up ? document_.MoveUp(list, selected) : document_.MoveDown(list, selected);
-  modified_ = true;
+  ++revision_;
   ListsChanged();
   SelectRows(view, after);
 }
@@ -194,7 +195,7 @@ void MakerWindow::SortClick(bool byDate) {
   } else {
     document_.SortByName();
   }
-  modified_ = true;
+  ++revision_;
   ListsChanged();
 }
 
@@ -206,7 +207,7 @@ void MakerWindow::PlayClick() {
   const std::string& path = document_.Tracks()[selected.empty() ? 0 : selected.front()].path;
   try {
     music_->Play(path);
-    SetWindowTextA(Control(id::Status), ("Playing " + FileNameOf(path) + "...").c_str());
+    ui::SetControlText(Control(id::Status), "Playing " + FileNameOf(path) + "...");
   } catch (const std::exception& e) {
     music_->Stop();
     Message(FileNameOf(path) + " cannot be played on this PC: " + e.what(), MessageKind::Error);
@@ -287,7 +288,7 @@ void MakerWindow::SettingChanged(int controlId) {
     case id::Upright: s.upright = Checked(Control(id::Upright)); break;
     default: break;
   }
-  modified_ = true;
+  ++revision_;
   if (controlId == id::Target || controlId == id::Upright) {
     filling_ = true;
     const bool keep = s.target == TargetScreen::Keep;
@@ -310,7 +311,7 @@ void MakerWindow::EffectsChanged() {
     const bool on = ListView_GetCheckState(effects_.Handle(), row) != 0;
     if (EffectEnabled(mask, k) != on) SetEffectEnabled(mask, k, on);
   }
-  modified_ = true;
+  ++revision_;
   SetTimer(Handle(), kShowTimer, 400, nullptr);
 }
 
@@ -354,17 +355,32 @@ void MakerWindow::RefreshPreviewPictures() {
   previewPictures_.clear();
   const bool upright = document_.Plan("").request.slides.upright;
   const PictureSize box{preview_->Width(), preview_->Height()};
-  for (size_t i = 0; i < found; ++i) reader_->AddPreview(ids[i], paths[i], box, upright);
+  std::vector<std::pair<uint64_t, std::string>> wanted;
+  for (size_t i = 0; i < found; ++i) wanted.emplace_back(ids[i], paths[i]);
+  previewGeneration_ = reader_->SetPreviews(wanted, box, upright);
   if (found == 0) preview_->SetPictures(Bitmap(), Bitmap(), false);
 }
 
 // ---- The pictures as they are read ------------------------------------------------------------
 
+void MakerWindow::RereadThumbnails() {
+  std::vector<std::pair<uint64_t, std::string>> pictures;
+  for (const Slide& s : document_.Slides()) {
+    if (s.state != ProbeState::Failed) pictures.emplace_back(s.id, s.path);
+  }
+  if (pictures.empty()) return;
+  // Work queued before at the old size still runs; its thumbnails are not taken
+  // (TakeReaderResults).
+  reader_->Add(pictures);
+  UpdateStatus();
+}
+
 void MakerWindow::TakeReaderResults() {
   bool failures = false;
   for (PictureReader::Result& r : reader_->TakeResults()) {
     if (r.stage == PictureReader::Stage::Preview) {
-      if (r.id != previewIds_[0] && r.id != previewIds_[1]) continue;
+      // Only the pictures asked for last: one decoded for an older list or setting is stale.
+      if (r.generation != previewGeneration_ || (r.id != previewIds_[0] && r.id != previewIds_[1])) continue;
       previewPictures_[r.id] = std::move(r.preview);
       const bool second = previewIds_[1] != 0;
       const bool both = previewPictures_.count(previewIds_[0]) && (!second || previewPictures_.count(previewIds_[1]));
@@ -391,7 +407,10 @@ void MakerWindow::TakeReaderResults() {
     } else if (slide->state == ProbeState::Pending) {
       slide->facts = r.reading.facts;
     }
-    if (!r.reading.thumbnail.IsEmpty()) slides_.SetThumbnail(r.id, r.reading.thumbnail, r.reading.facts.orientation);
+    // A thumbnail made for the size before a change of DPI is stale.
+    if (!r.reading.thumbnail.IsEmpty() && r.box == slides_.ThumbnailSize()) {
+      slides_.SetThumbnail(r.id, r.reading.thumbnail, r.reading.facts.orientation);
+    }
     slides_.RefreshSlide(r.id);
   }
   if (failures) RefreshPreviewPictures();
@@ -401,7 +420,8 @@ void MakerWindow::TakeReaderResults() {
 // ---- Opening a package ---------------------------------------------------------------------
 
 void MakerWindow::OpenPackageClick() {
-  if (modified_ && !ConfirmDiscard("Open a package in place of the pictures and settings here? They have not been "
+  if (RefuseOpenWhileBuilding()) return;
+  if (Modified() && !ConfirmDiscard("Open a package in place of the pictures and settings here? They have not been "
                                    "saved.")) {
     return;
   }
@@ -409,23 +429,75 @@ void MakerWindow::OpenPackageClick() {
   if (!path.empty()) OpenPackage(path);
 }
 
+bool MakerWindow::Opening() const { return openJob_ && !openJob_->Ended(); }
+
+bool MakerWindow::RefuseOpenWhileBuilding() {
+  if (Opening()) {
+    Message("A package is being opened. Wait for it, or cancel it, before opening another.", MessageKind::Information);
+    return true;
+  }
+  if (!job_ || job_->Ended()) return false;
+  Message("A package cannot be opened while a build runs: it would take the place of the pictures being built. "
+          "Wait for the build to end, or cancel it.",
+          MessageKind::Information);
+  return true;
+}
+
 bool MakerWindow::OpenPackage(const std::string& path) {
-  WaitCursor wait;
+  if (RefuseOpenWhileBuilding()) return false;
   const std::string folder = work_.NewFolder("package");
-  authoring::ExtractedPackage extracted;
-  try {
-    if (folder.empty()) throw std::runtime_error("The Maker's work folder cannot be made in the temporary folder.");
-    extracted = authoring::ExtractPackage(files_, path, folder);
-  } catch (const authoring::PackageRefused& e) {
-    RemoveTree(folder);
-    Message(path + " cannot be opened: mpftool check finds these problems in it:" + Lines(e.Problems()),
+  if (folder.empty()) {
+    Message("The package cannot be opened: the Maker's work folder cannot be made in the temporary folder.",
             MessageKind::Error);
     return false;
-  } catch (const std::exception& e) {
-    RemoveTree(folder);
-    Message(std::string("The package cannot be opened: ") + e.what(), MessageKind::Error);
-    return false;
   }
+  // Every slide is decoded first, as the show would: on a thread, with progress
+  // and Cancel, as a build.
+  outcome_.clear();
+  const HWND window = Handle();
+  openJob_ = std::make_unique<OpenJob>(files_, path, folder, [window] { PostMessageA(window, kOpenEnded, 0, 0); });
+  SendMessageA(Control(id::Progress), PBM_SETPOS, 0, 0);
+  ShowWindow(Control(id::Progress), SW_SHOW);
+  ShowWindow(Control(id::CancelBuild), SW_SHOW);
+  EnableWindow(Control(id::CancelBuild), TRUE);
+  StartTimer(kProgressTimer, 100);
+  ProgressTick();
+  UpdateButtons();
+  return true;
+}
+
+void MakerWindow::OpenEnded() {
+  if (!openJob_ || !openJob_->Ended()) return;
+  StopTimer(kProgressTimer);
+  const std::unique_ptr<OpenJob> job = std::move(openJob_);
+  ShowWindow(Control(id::Progress), SW_HIDE);
+  ShowWindow(Control(id::CancelBuild), SW_HIDE);
+  const std::string& path = job->Package();
+  switch (job->Outcome()) {
+    case OpenJob::Status::Done:
+      TakeOpenedPackage(path, job->Extracted());
+      break;
+    case OpenJob::Status::Cancelled:
+      RemoveTree(job->Folder());
+      ShowOutcome("Cancelled: " + FileNameOf(path) + " was not opened.");
+      break;
+    case OpenJob::Status::Refused:
+      RemoveTree(job->Folder());
+      UpdateStatus();
+      Message(path + " cannot be opened: mpftool check finds these problems in it:" + Lines(job->Problems()),
+              MessageKind::Error);
+      break;
+    case OpenJob::Status::Failed:
+      RemoveTree(job->Folder());
+      UpdateStatus();
+      Message("The package cannot be opened: " + job->Error(), MessageKind::Error);
+      break;
+  }
+  UpdateButtons();
+  if (!pendingAfterOpen_.empty()) AddPaths(std::exchange(pendingAfterOpen_, {}));
+}
+
+void MakerWindow::TakeOpenedPackage(const std::string& path, const authoring::ExtractedPackage& extracted) {
   music_->Stop();
   std::vector<uint64_t> gone;
   for (const Slide& s : document_.Slides()) gone.push_back(s.id);
@@ -444,15 +516,14 @@ bool MakerWindow::OpenPackage(const std::string& path) {
   suggestedName_ = name.substr(0, name.find_last_of('.'));
   ShowSettings();
   ListsChanged();
-  modified_ = false;
-  SetWindowTextA(Handle(), (name + " - Pavonix Maker").c_str());
-  return true;
+  savedRevision_ = revision_;
+  ui::SetCaption(Handle(), name + " - Pavonix Maker");
 }
 
 // ---- Building ------------------------------------------------------------------------------
 
 bool MakerWindow::ReadyToBuild() {
-  if (job_ && !job_->Ended()) return false;
+  if ((job_ && !job_->Ended()) || Opening()) return false;
   const std::vector<std::string> problems = document_.Problems();
   if (problems.empty()) return true;
   Message(problems.front(), MessageKind::Information);
@@ -512,6 +583,7 @@ void MakerWindow::FullScreenClick() {
     Message("The Maker's work folder cannot be made in the temporary folder.", MessageKind::Error);
     return;
   }
+  showFolder_ = folder;
   const std::string package = authoring::InFolder(folder, "Pavonix Maker preview.mpf");
   BuildRequest request;
   request.package = document_.Plan(package).request;
@@ -536,6 +608,7 @@ void MakerWindow::StartBuild(BuildKind kind, BuildRequest request, const std::st
   outcome_.clear();
   jobKind_ = kind;
   jobTarget_ = target;
+  jobRevision_ = revision_;
   const HWND window = Handle();
   job_ = std::make_unique<BuildJob>(files_, std::move(request), [window] { PostMessageA(window, kBuildEnded, 0, 0); });
   SendMessageA(Control(id::Progress), PBM_SETRANGE32, 0, 100);
@@ -549,6 +622,18 @@ void MakerWindow::StartBuild(BuildKind kind, BuildRequest request, const std::st
 }
 
 void MakerWindow::ProgressTick() {
+  if (openJob_) {
+    const size_t done = openJob_->Done(), total = openJob_->Total();
+    SendMessageA(Control(id::Progress), PBM_SETRANGE32, 0, static_cast<LPARAM>(std::max<size_t>(total, 1)));
+    SendMessageA(Control(id::Progress), PBM_SETPOS, done, 0);
+    const std::string what = "Opening " + FileNameOf(openJob_->Package());
+    ui::SetControlText(Control(id::Status),
+                       openJob_->CancelRequested() ? std::string("Cancelling...")
+                       : total == 0                ? what + "..."
+                                                   : what + ": checking slide " + std::to_string(done) + " of " +
+                                                         std::to_string(total) + "...");
+    return;
+  }
   if (!job_) return;
   const size_t done = job_->Done(), total = job_->Total();
   SendMessageA(Control(id::Progress), PBM_SETRANGE32, 0, static_cast<LPARAM>(std::max<size_t>(total, 1)));
@@ -558,12 +643,20 @@ void MakerWindow::ProgressTick() {
                                                        : "Making the preview";
   std::string text = job_->CancelRequested() ? std::string("Cancelling...")
                      : total == 0            ? std::string(what) + ": checking the pictures..."
+                     : job_->Checking()      ? std::string(what) + ": checking slide " + std::to_string(done) +
+                                                   " of " + std::to_string(total) + "..."
                                              : std::string(what) + ": slide " + std::to_string(done) + " of " +
                                                    std::to_string(total) + "...";
-  SetWindowTextA(Control(id::Status), text.c_str());
+  ui::SetControlText(Control(id::Status), text);
 }
 
 void MakerWindow::CancelBuildClick() {
+  if (Opening()) {
+    openJob_->Cancel();
+    EnableWindow(Control(id::CancelBuild), FALSE);
+    ProgressTick();
+    return;
+  }
   if (!job_ || job_->Ended()) return;
   job_->Cancel();
   EnableWindow(Control(id::CancelBuild), FALSE);
@@ -589,6 +682,8 @@ void MakerWindow::BuildEnded() {
   slides_.Refresh();
   UpdateStatus();
   UpdateButtons();
+  // A full-screen preview that will not be shown leaves nothing in the work folder.
+  if (jobKind_ == BuildKind::FullScreen && outcome.status != BuildOutcome::Status::Done) RemoveShowFolder();
   switch (outcome.status) {
     case BuildOutcome::Status::Cancelled:
       ShowOutcome("Cancelled: nothing was written.");
@@ -609,13 +704,14 @@ void MakerWindow::BuildEnded() {
                       : "\r\n\r\nThese pictures cannot be read and were left out:" + Lines(leftOut);
   switch (jobKind_) {
     case BuildKind::Package:
-      modified_ = false;
+      // What was built is saved; edits made while it ran are not.
+      savedRevision_ = std::max(savedRevision_, jobRevision_);
       lastPackage_ = jobTarget_;
       ShowOutcome("Saved " + FileNameOf(jobTarget_) + ": " + counts + ".");
       if (!leftOut.empty()) Message("The package " + jobTarget_ + " is saved." + without, MessageKind::Information);
       break;
     case BuildKind::Installer:
-      modified_ = false;
+      savedRevision_ = std::max(savedRevision_, jobRevision_);
       ShowOutcome("Installer made in " + jobTarget_ + ": " + counts + ".");
       Message("The installer of \"" + suggestedName_ + "\" is ready in " + jobTarget_ +
                   ".\r\n\r\nCopy the folder to any PC and run corvessa.exe there to install the screensaver." +
@@ -628,13 +724,22 @@ void MakerWindow::BuildEnded() {
         EnableWindow(Handle(), FALSE);
         ShowOutcome("The show runs full screen: a key or a click ends it.");
       } catch (const std::exception& e) {
+        RemoveShowFolder();
         Message(std::string("The preview cannot be shown: ") + e.what(), MessageKind::Error);
       }
       break;
   }
 }
 
+void MakerWindow::RemoveShowFolder() {
+  if (!showFolder_.empty()) RemoveTree(showFolder_);
+  showFolder_.clear();
+}
+
 void MakerWindow::FullScreenShowEnded() {
+  // The package and the engine's copy go with the show: each F5 would
+  // otherwise leave both in the temporary folder for as long as the Maker runs.
+  RemoveShowFolder();
   EnableWindow(Handle(), TRUE);
   SetForegroundWindow(Handle());
   outcome_.clear();
@@ -659,10 +764,10 @@ void MakerWindow::ListsChanged() {
 }
 
 void MakerWindow::UpdateStatus() {
-  if (job_) return;
+  if (job_ || openJob_) return;
   if (music_ && music_->Playing()) return;
   if (!outcome_.empty()) {
-    SetWindowTextA(Control(id::Status), outcome_.c_str());
+    ui::SetControlText(Control(id::Status), outcome_);
     return;
   }
   const auto& slides = document_.Slides();
@@ -673,11 +778,11 @@ void MakerWindow::UpdateStatus() {
   if (reading > 0) text += "; reading the pictures: " + std::to_string(slides.size() - std::min(reading, slides.size())) +
                            " of " + std::to_string(slides.size());
   if (failed > 0) text += "; " + Counted(failed, "picture cannot", "pictures cannot") + " be used";
-  SetWindowTextA(Control(id::Status), text.c_str());
+  ui::SetControlText(Control(id::Status), text);
 }
 
 void MakerWindow::UpdateButtons() {
-  const bool building = job_ && !job_->Ended();
+  const bool building = (job_ && !job_->Ended()) || Opening();
   const bool slidesChosen = !SelectedRows(slides_.Handle()).empty();
   const bool tracksChosen = !SelectedRows(tracks_.Handle()).empty();
   for (int control : {id::RemoveSlides, id::SlideUp, id::SlideDown}) EnableWindow(Control(control), slidesChosen);

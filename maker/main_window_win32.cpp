@@ -24,6 +24,7 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 constexpr UINT kReaderResults = WM_APP + 1;
 constexpr UINT kBuildEnded = WM_APP + 2;
 constexpr UINT kShowEnded = WM_APP + 3;
+constexpr UINT kOpenEnded = WM_APP + 5;
 constexpr UINT kOpenArguments = WM_APP + 4;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT_PTR kShowTimer = 2;
@@ -59,7 +60,7 @@ MakerWindow::MakerWindow(std::vector<std::string> arguments) : arguments_(std::m
   CreateControls();
   ui::CenterOnScreen(Handle());
 
-  music_ = std::make_unique<MusicPreview>(Handle());
+  music_ = std::make_unique<MusicPreview>(Handle(), work_);
   const HWND window = Handle();
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   reader_ = std::make_unique<PictureReader>(
@@ -78,12 +79,13 @@ MakerWindow::MakerWindow(std::vector<std::string> arguments) : arguments_(std::m
   DragAcceptFiles(Handle(), TRUE);
   ShowSettings();
   ListsChanged();
-  modified_ = false;
+  savedRevision_ = revision_;
   ready_ = true;
 }
 
 MakerWindow::~MakerWindow() {
   job_.reset();
+  openJob_.reset();
   reader_.reset();
   preview_.reset();
   if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
@@ -257,7 +259,8 @@ void MakerWindow::CreateEffectsPage(HWND p) {
   const ui::Rect96 pane{8, 284, 368, 276};
   preview_ = std::make_unique<PreviewPane>(p, id::Preview, c.Scale().ToPixels(pane));
   control_[id::Preview] = preview_->Handle();
-  c.Keep(preview_->Handle(), pane, kMoveY);
+  c.Keep(preview_->Handle(), pane, kText, kMoveY);
+  SendMessageA(preview_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(c.Scale().Font(kText)), FALSE);
 }
 
 void MakerWindow::SelectPage(int index) {
@@ -279,6 +282,10 @@ void MakerWindow::DpiChanged(UINT dpi, const RECT& suggested) {
   controls_->ChangeDpi(dpi, extraWidth, extraHeight);
   SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(controls_->Scale().Font(kText)), FALSE);
   slides_.ChangeDpi(dpi);
+  // Thumbnails made from now on are at the new size, and those made before
+  // are made again: scaled up, they would be blurred.
+  reader_->SetThumbnailSize(slides_.ThumbnailSize());
+  RereadThumbnails();
   tracks_.ChangeDpi(dpi);
   effects_.ChangeDpi(dpi);
   ui::TakeSuggestedRect(Handle(), suggested);
@@ -322,8 +329,8 @@ bool MakerWindow::ListKey(HWND list, WORD key) {
 
 bool MakerWindow::Notify(const NMHDR& header, LRESULT& result) {
   if (header.hwndFrom == slides_.Handle() || header.hwndFrom == tracks_.Handle()) {
-    if (header.code == LVN_GETDISPINFOA) {
-      auto& info = *reinterpret_cast<NMLVDISPINFOA*>(const_cast<NMHDR*>(&header));
+    if (header.code == LVN_GETDISPINFOW) {
+      auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
       if (header.hwndFrom == slides_.Handle()) {
         slides_.FillRow(info);
       } else {
@@ -437,6 +444,9 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       if (ready_ && Notify(*reinterpret_cast<const NMHDR*>(lParam), result)) return result;
       break;
+    case WM_NOTIFYFORMAT:
+      // The lists ask for their rows' texts in wide characters: names in any language.
+      return NFR_UNICODE;
     case WM_DROPFILES:
       FilesDropped(reinterpret_cast<HDROP>(wParam));
       return 0;
@@ -448,6 +458,9 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kShowEnded:
       FullScreenShowEnded();
+      return 0;
+    case kOpenEnded:
+      OpenEnded();
       return 0;
     case kOpenArguments:
       AddPaths(std::exchange(arguments_, {}));
@@ -478,10 +491,12 @@ LRESULT MakerWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       focus_.Activated(Handle(), wParam);
       return 0;
     case WM_CLOSE:
+      // A package being opened is given up without a question: nothing of it is lost.
+      openJob_.reset();
       if (job_ && !job_->Ended()) {
         if (!ConfirmDiscard("A build is running. Cancel it and close the Maker?")) return 0;
         job_.reset();
-      } else if (modified_ && !ConfirmDiscard("Close the Maker? The pictures and settings have not been saved "
+      } else if (Modified() && !ConfirmDiscard("Close the Maker? The pictures and settings have not been saved "
                                               "as a package or an installer.")) {
         return 0;
       }

@@ -22,6 +22,7 @@
 #include "maker/maker_document.h"
 #include "maker/maker_system_win32.h"
 #include "maker/music_preview_win32.h"
+#include "maker/open_job.h"
 #include "maker/picture_reader.h"
 #include "maker/preview_pane_win32.h"
 #include "ui/control_layout_win32.h"
@@ -82,12 +83,22 @@ class MakerWindow final : public ui::Window {
   // Adds files (folders give their pictures and music; packages are opened).
   void AddPaths(const std::vector<std::string>& paths);
   // Replaces the document by the package's content; false when it was refused.
+  // Starts opening the package (OpenJob); false when it cannot start.
   bool OpenPackage(const std::string& path);
+  void OpenEnded();
+  void TakeOpenedPackage(const std::string& path, const authoring::ExtractedPackage& extracted);
+  bool Opening() const;
+  // While a build runs no package opens (by the button, Ctrl+O or a drop): says
+  // so and gives true.
+  bool RefuseOpenWhileBuilding();
   void TakeReaderResults();
   void StartBuild(BuildKind kind, BuildRequest request, const std::string& target);
   void ProgressTick();
   void BuildEnded();
   void FullScreenShowEnded();
+  // Reads every picture's thumbnail again, at the list's thumbnail size.
+  void RereadThumbnails();
+  void RemoveShowFolder();
   void MusicEnded(bool failed);
 
   void ShowSettings();
@@ -108,15 +119,25 @@ class MakerWindow final : public ui::Window {
   WorkFolder work_;
   std::unique_ptr<PictureReader> reader_;
   std::unique_ptr<BuildJob> job_;
+  std::unique_ptr<OpenJob> openJob_;
+  // Files dropped or chosen with a package, added once it is open.
+  std::vector<std::string> pendingAfterOpen_;
   BuildKind jobKind_ = BuildKind::Package;
   std::string jobTarget_;
+  std::string showFolder_;  // the full-screen preview's package and engine, until its show ends
   // The pictures the list had marked, which the build leaves out: "name: reason".
   std::vector<std::string> jobLeftOut_;
   // How the last build ended ("Cancelled: nothing was written.", "Saved ..."): the
   // status line shows it, while the pictures go on being read, until the lists
   // change or another build starts.
   std::string outcome_;
-  bool modified_ = false;
+  // Every edit of the lists or the settings counts one revision.  A build takes
+  // the revision it started from, and only that one counts as saved when it
+  // ends: an edit made while it ran is still unsaved.
+  uint64_t revision_ = 0;
+  uint64_t savedRevision_ = 0;
+  uint64_t jobRevision_ = 0;
+  bool Modified() const { return revision_ != savedRevision_; }
   bool ready_ = false;
   bool filling_ = false;  // the window sets its controls itself: no changes to take
   std::string lastPackage_;
@@ -135,6 +156,7 @@ class MakerWindow final : public ui::Window {
   std::unique_ptr<MusicPreview> music_;
   // The pictures of the preview: the first two slides that can be read.
   uint64_t previewIds_[2] = {0, 0};
+  uint64_t previewGeneration_ = 0;  // of the pictures asked for last (PictureReader::SetPreviews)
   std::map<uint64_t, Bitmap> previewPictures_;
   std::map<int, HWND> control_;  // by control id
   HWND Control(int id) const;

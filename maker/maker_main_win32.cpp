@@ -7,28 +7,29 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <clocale>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "engine/system/arguments.h"
 #include "maker/main_window_win32.h"
+#include "paths/utf8_names.h"
 #include "ui/dpi_win32.h"
+#include "ui/text_win32.h"
 #include "ui/window_win32.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace pavonix;
   ui::MakeProcessDpiAware();
   ui::SetApplicationTitle("Pavonix Maker");
-  // File names arrive in the ANSI code page; the C++ library's file system
-  // calls must read them in the same one.
-  std::setlocale(LC_CTYPE, "");
+  // Names in any language: the Maker keeps its texts in UTF-8 and hands them
+  // to Windows' wide functions (paths/utf8_names.h).
+  ui::UseUtf8Text();
   // The folder chooser needs COM on this thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int exitCode = 1;
   try {
-    std::vector<std::string> arguments = SplitCommandLine(GetCommandLineA());
+    std::vector<std::string> arguments = SplitCommandLine(Utf8FromWide(GetCommandLineW()));
     if (!arguments.empty()) arguments.erase(arguments.begin());
     maker::MakerWindow window(std::move(arguments));
     window.Show();

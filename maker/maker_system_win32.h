@@ -1,10 +1,14 @@
 // What the Maker asks of Windows besides its windows: the files of a folder, a
 // file's date, the primary screen's size, and a work folder of its own.  Where
 // its companion programs are is shared/program_folder.h's.
+//
+// Names are UTF-8 (paths/utf8_names.h) and reach the system through its wide
+// functions.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +23,19 @@ std::vector<std::string> FilesOfFolder(const std::string& folder);
 // ("YYYY:MM:DD HH:MM:SS"); empty when it cannot be had.
 std::string FileDate(const std::string& path);
 
+// The path as a program that takes names in the ANSI code page can open it
+// (the engine, the players of the music), in that code page: the path itself
+// when every character has a place there, else its short form where the file
+// system keeps one that has; nothing otherwise.
+std::optional<std::string> ForAnsiPrograms(const std::string& path);
+
 // The primary monitor in physical pixels.
 pictures::PictureSize PrimaryScreenPixels();
 
 // A folder of the Maker's own under the user's temporary folder, for opened
 // packages and the full-screen preview; removed with its contents at the end.
+// Made, it removes the folders that Makers which ended without removing theirs
+// left behind (a Maker holds an "in use" file in its folder open while it runs).
 class WorkFolder {
  public:
   WorkFolder();
@@ -36,6 +48,7 @@ class WorkFolder {
 
  private:
   std::string path_;
+  HANDLE inUse_ = INVALID_HANDLE_VALUE;  // the folder's "in use" file, held open
   int next_ = 0;
 };
 

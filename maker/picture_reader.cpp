@@ -24,6 +24,11 @@ PictureReader::~PictureReader() {
   for (std::thread& t : threads_) t.join();
 }
 
+void PictureReader::SetThumbnailSize(PictureSize box) {
+  std::lock_guard lock(mutex_);
+  box_ = box;
+}
+
 void PictureReader::Add(const std::vector<std::pair<uint64_t, std::string>>& pictures) {
   {
     std::lock_guard lock(mutex_);
@@ -37,12 +42,17 @@ void PictureReader::Add(const std::vector<std::pair<uint64_t, std::string>>& pic
   wake_.notify_all();
 }
 
-void PictureReader::AddPreview(uint64_t id, const std::string& path, PictureSize box, bool upright) {
+uint64_t PictureReader::SetPreviews(const std::vector<std::pair<uint64_t, std::string>>& pictures, PictureSize box,
+                                    bool upright) {
+  uint64_t generation = 0;
   {
     std::lock_guard lock(mutex_);
-    previews_.push_back({id, path, Stage::Preview, box, upright});
+    generation = ++previewGeneration_;
+    previews_.clear();
+    for (const auto& [id, path] : pictures) previews_.push_back({id, path, Stage::Preview, box, upright, generation});
   }
   wake_.notify_all();
+  return generation;
 }
 
 void PictureReader::Forget(const std::vector<uint64_t>& ids) {
@@ -89,6 +99,8 @@ void PictureReader::Work() {
     Result result;
     result.id = job.id;
     result.stage = job.stage;
+    result.generation = job.generation;
+    result.box = job.box;
     try {
       switch (job.stage) {
         case Stage::Glance: result.reading = GlanceAtPicture(files_, job.path, job.box); break;
@@ -102,6 +114,8 @@ void PictureReader::Work() {
     {
       std::lock_guard lock(mutex_);
       if (job.stage == Stage::Full) --outstanding_;
+      // A preview asked for again meanwhile (another slide, another setting) is stale.
+      if (job.stage == Stage::Preview && job.generation != previewGeneration_) continue;
       first = results_.empty();
       results_.push_back(std::move(result));
     }

@@ -36,7 +36,9 @@ class PictureReader {
     uint64_t id = 0;
     Stage stage = Stage::Glance;
     PictureReading reading;
-    Bitmap preview;  // Stage::Preview
+    Bitmap preview;           // Stage::Preview
+    uint64_t generation = 0;  // Stage::Preview: of the SetPreviews call that asked for it
+    PictureSize box;          // the box the thumbnail or preview was made for
   };
 
   // box: the thumbnails' size.  threadStart runs first on every reader thread
@@ -47,10 +49,15 @@ class PictureReader {
   PictureReader(const PictureReader&) = delete;
   PictureReader& operator=(const PictureReader&) = delete;
 
+  // The thumbnails' size for the work queued from now on.
+  void SetThumbnailSize(PictureSize box);
   // Queues a glance and a full read of each picture.
   void Add(const std::vector<std::pair<uint64_t, std::string>>& pictures);
-  // Queues the picture for the preview pane, decoded to cover box.
-  void AddPreview(uint64_t id, const std::string& path, PictureSize box, bool upright);
+  // The pictures for the preview pane (id and path), decoded to cover box, in
+  // place of those asked for before: their work that has not started is
+  // dropped, and a result of theirs being made when this is called is not
+  // handed out.  Gives the generation that the new results carry.
+  uint64_t SetPreviews(const std::vector<std::pair<uint64_t, std::string>>& pictures, PictureSize box, bool upright);
   // Work for these pictures that has not started is dropped.
   void Forget(const std::vector<uint64_t>& ids);
   // While paused, no new work starts (a build has the processors then).
@@ -66,6 +73,7 @@ class PictureReader {
     Stage stage;
     PictureSize box;
     bool upright = false;
+    uint64_t generation = 0;
   };
   void Work();
 
@@ -79,6 +87,7 @@ class PictureReader {
   std::set<uint64_t> forgotten_;
   std::vector<Result> results_;
   size_t outstanding_ = 0;
+  uint64_t previewGeneration_ = 0;
   bool paused_ = false;
   bool stop_ = false;
   std::vector<std::thread> threads_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "authoring/file_work.h"
+#include "authoring/slide_prep.h"
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
 #include "pictures/exif_details.h"
@@ -23,8 +24,13 @@ namespace {
 // header follows it.
 constexpr size_t kGlanceBytes = 192 * 1024;
 
-// Every format but JPEG is decoded whole, through the pictures' decoder.
-bool IsPng(const std::string& path) { return authoring::KindOfInput(path) != authoring::InputKind::Jpeg; }
+// Every format but JPEG is decoded whole, through the pictures' decoder.  The
+// content tells, as it does when the package is made.
+// What is no known picture at all is left to the JPEG decoder's words.
+bool IsPng(const std::vector<uint8_t>& data) {
+  const pictures::PictureFormat format = pictures::SniffPicture(data.data(), data.size());
+  return format != pictures::PictureFormat::Jpeg && format != pictures::PictureFormat::Unknown;
+}
 
 pictures::Picture DecodeWhole(const std::vector<uint8_t>& data, const std::string& path, bool upright) {
   pictures::ReadOptions options;
@@ -107,7 +113,7 @@ PictureReading GlanceAtPicture(FileAccess& files, const std::string& path, Pictu
     reading.problem = "the file cannot be opened";
     return reading;
   }
-  const bool png = IsPng(path);
+  const bool png = IsPng(*data);
   TakeFacts(*data, png, reading);
   if (png) return reading;
   const pictures::ExifDetails details = pictures::ReadExifDetails(data->data(), data->size());
@@ -142,7 +148,7 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
     reading.problem = "the file cannot be read";
     return reading;
   }
-  const bool png = IsPng(path);
+  const bool png = IsPng(data);
   TakeFacts(data, png, reading);
   try {
     if (png) {
@@ -158,7 +164,7 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
     DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, pictures::FitWithin(size, box)), decoded, &notes);
     reading.facts.size = {notes.width, notes.height};
     if (notes.endedEarly) {
-      reading.problem = "the file is cut short: the end of the picture is missing";
+      reading.problem = authoring::kCutShort;
       return reading;
     }
     reading.thumbnail = Fitted(decoded, box);
@@ -176,7 +182,7 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
 
 Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize box, bool upright) {
   const std::vector<uint8_t> data = authoring::ReadWholeFile(files, path);
-  if (IsPng(path)) return DecodeWhole(data, path, upright).pixels;
+  if (IsPng(data)) return DecodeWhole(data, path, upright).pixels;
   PictureReading facts;
   TakeFacts(data, false, facts);
   // The box as the stored picture sees it.

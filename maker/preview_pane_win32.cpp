@@ -128,7 +128,7 @@ void PreviewPane::Paint() {
       GetClientRect(Handle(), &client);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, RGB(160, 160, 160));
-      const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(GetParent(Handle()), WM_GETFONT, 0, 0)));
+      const HGDIOBJ old = SelectObject(dc, font_ != nullptr ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
       DrawTextA(dc, "Add pictures to see the effects on them", -1, &client,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       SelectObject(dc, old);
@@ -153,6 +153,13 @@ LRESULT PreviewPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       thread_.reset();
       return 0;
+    // The pane's own font, as a control's: the window's layout sets it at every DPI.
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam) != 0) InvalidateRect(Handle(), nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     default:
       return DefaultProc(message, wParam, lParam);
   }

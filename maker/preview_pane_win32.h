@@ -61,6 +61,7 @@ class PreviewPane final : public ui::Window {
   std::unique_ptr<WindowPresenter> presenter_;
   Bitmap from_, to_;
   bool havePictures_ = false;
+  HFONT font_ = nullptr;  // WM_SETFONT's, owned by the window's layout
   int32_t effect_ = 0;
   std::unique_ptr<EffectLoop> loop_;
   ShowSource show_;

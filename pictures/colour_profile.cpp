@@ -2,7 +2,9 @@
 
 #include <lcms2.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <mutex>
 
 namespace pavonix::pictures {
@@ -23,6 +25,11 @@ struct Profile {
     if (handle) cmsCloseProfile(handle);
   }
 };
+
+uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at) {
+  if (b.size() < at + 4) return 0;
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
 
 // The sRGB curve: the parametric curve of type 4 (IEC 61966-2-1).
 cmsToneCurve* SrgbCurve() {
@@ -97,9 +104,14 @@ SrgbConversion::SrgbConversion(const ColourTag& tag) {
     return;
   }
   Profile srgb{cmsCreate_sRGBProfile()};
-  const cmsColorSpaceSignature space = cmsGetColorSpace(source.handle);
-  const bool input = cmsGetDeviceClass(source.handle) != cmsSigLinkClass &&
-                     cmsGetDeviceClass(source.handle) != cmsSigAbstractClass;
+  // The header's device class and colour space, read from the bytes: lcms2
+  // hands them out as enumerations, which a file may fill with any value.
+  uint32_t deviceClass = cmsSigDisplayClass, space = cmsSigRgbData;
+  if (!tag.icc.empty()) {
+    deviceClass = BigEndian32(tag.icc, 12);
+    space = BigEndian32(tag.icc, 16);
+  }
+  const bool input = deviceClass != cmsSigLinkClass && deviceClass != cmsSigAbstractClass;
   if (input && space == cmsSigRgbData) {
     cmsHTRANSFORM t = cmsCreateTransform(source.handle, TYPE_BGR_8, srgb.handle, TYPE_BGR_8, INTENT_PERCEPTUAL, kFlags);
     if (t == nullptr) {

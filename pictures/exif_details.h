@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pavonix::pictures {
 
@@ -19,6 +20,14 @@ struct ExifDetails {
   size_t thumbnailOffset = 0;
   size_t thumbnailSize = 0;
 };
+
+// When the photo was taken (Exif DateTimeOriginal), "YYYY:MM:DD HH:MM:SS", from
+// the TIFF data of the Exif block ("II*\0" or "MM\0*" onwards), whichever file
+// format carried it; empty when it is not there or not of that form.
+std::string DateTimeOriginal(const uint8_t* tiff, size_t size);
+
+// The TIFF data of a JPEG file's first Exif segment; empty when it has none.
+std::vector<uint8_t> JpegExifTiff(const uint8_t* data, size_t size);
 
 // The details of a JPEG file's first Exif segment; data may be only the start
 // of the file, as long as it holds the segment.

@@ -34,34 +34,23 @@ std::vector<JpegSegment> MarkerSegments(const uint8_t* data, size_t size) {
 }
 
 bool IsExifPayload(const uint8_t* payload, size_t size) {
-  if (size < kExifPrefix + 8 || std::memcmp(payload, "Exif\0\0", kExifPrefix) != 0) return false;
-  const uint8_t* t = payload + kExifPrefix;
-  if (!((t[0] == 'I' && t[1] == 'I') || (t[0] == 'M' && t[1] == 'M'))) return false;
-  const ExifTiff tiff{t, size - kExifPrefix, t[0] == 'M'};
-  return tiff.U16(2) == 42;
+  return size >= kExifPrefix && std::memcmp(payload, "Exif\0\0", kExifPrefix) == 0 &&
+         TiffOf(payload + kExifPrefix, size - kExifPrefix).has_value();
 }
 
 std::optional<ExifTiff> ExifTiffOf(const uint8_t* payload, size_t size) {
   if (!IsExifPayload(payload, size)) return std::nullopt;
-  return ExifTiff{payload + kExifPrefix, size - kExifPrefix, payload[kExifPrefix] == 'M'};
+  return TiffOf(payload + kExifPrefix, size - kExifPrefix);
 }
 
 std::optional<ExifOrientationTag> FindExifOrientation(const uint8_t* payload, size_t size) {
   const std::optional<ExifTiff> tiff = ExifTiffOf(payload, size);
   if (!tiff) return std::nullopt;
-  const uint64_t ifd = tiff->U32(4);
-  if (ifd < 8 || ifd + 2 > tiff->size) return std::nullopt;
-  const uint32_t count = tiff->U16(static_cast<size_t>(ifd));
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t entry = ifd + 2 + 12 * i;
-    if (entry + 12 > tiff->size) break;
-    const auto e = static_cast<size_t>(entry);
-    if (tiff->U16(e) != kOrientationTag) continue;
-    // One SHORT sits in the first two bytes of the entry's value field.
-    if (tiff->U16(e + 2) != kTypeShort || tiff->U32(e + 4) < 1) return std::nullopt;
-    return ExifOrientationTag{static_cast<int>(tiff->U16(e + 8)), kExifPrefix + e + 8, tiff->bigEndian};
-  }
-  return std::nullopt;
+  const std::optional<TiffDirectory> ifd0 = FirstDirectory(*tiff);
+  const std::optional<size_t> e = ifd0 ? FindEntry(*tiff, *ifd0, kOrientationTag) : std::nullopt;
+  // One SHORT sits in the first two bytes of the entry's value field.
+  if (!e || tiff->U16(*e + 2) != kTypeShort || tiff->U32(*e + 4) < 1) return std::nullopt;
+  return ExifOrientationTag{static_cast<int>(tiff->U16(*e + 8)), kExifPrefix + *e + 8, tiff->bigEndian};
 }
 
 int JpegOrientation(const uint8_t* data, size_t size) {

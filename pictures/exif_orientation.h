@@ -3,15 +3,17 @@
 // The slide decoder ignores the tag, as the screensaver always has, so the
 // authoring steps read it to turn such photos upright before they become slides.
 //
-// Only the one tag is needed, so this reads the segments and the first image
-// directory (IFD0) of the Exif data itself, checking every offset against the
-// bytes at hand; the input comes from any file a user hands over.
+// Only the one tag is needed, so this reads the segments itself and the first
+// image directory (IFD0) through the TIFF walker (exif_tiff.h), which checks
+// every offset against the bytes at hand.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "pictures/exif_tiff.h"
 
 namespace pavonix::pictures {
 
@@ -29,21 +31,6 @@ std::vector<JpegSegment> MarkerSegments(const uint8_t* data, size_t size);
 
 // True when the payload is Exif data ("Exif\0\0" and a TIFF header).
 bool IsExifPayload(const uint8_t* payload, size_t size);
-
-// The TIFF data inside an Exif payload, read in its own byte order.  The
-// reader checks every offset against size before it reads there.
-struct ExifTiff {
-  const uint8_t* data;
-  size_t size;
-  bool bigEndian;
-
-  uint32_t U16(size_t at) const {
-    return bigEndian ? (uint32_t{data[at]} << 8) | data[at + 1] : (uint32_t{data[at + 1]} << 8) | data[at];
-  }
-  uint32_t U32(size_t at) const {
-    return bigEndian ? (U16(at) << 16) | U16(at + 2) : (U16(at + 2) << 16) | U16(at);
-  }
-};
 
 // The TIFF data of an APP1 payload, when it is Exif data.
 std::optional<ExifTiff> ExifTiffOf(const uint8_t* payload, size_t size);

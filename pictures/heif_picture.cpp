@@ -66,12 +66,28 @@ class HeifPicture : public PictureDecoder {
     if (plane == nullptr || width <= 0 || height <= 0 || bits < 8 || bits > 16) {
       throw PictureError(name_, std::string("broken ") + FormatName(info_.format) + " picture (no pixels)");
     }
+    // The budget was checked on the size the boxes declare; coded data of
+    // another size is taken no further.
+    if (width != info_.size.width || height != info_.size.height) {
+      throw PictureError(name_, std::string("broken ") + FormatName(info_.format) + " picture (its image is " +
+                                    std::to_string(width) + " x " + std::to_string(height) +
+                                    " pixels, its header says " + std::to_string(info_.size.width) + " x " +
+                                    std::to_string(info_.size.height) + ")");
+    }
     bitmap.SetSize(width, height);
     const int channels = alpha ? 4 : 3;
     const unsigned max = (1u << bits) - 1;
     for (int y = 0; y < height; ++y) {
       const uint8_t* in = plane + static_cast<size_t>(y) * stride;
       uint8_t* out = bitmap.Row(y);
+      if (!deep && !alpha) {  // the common case: R, G, B to B, G, R
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+          out[0] = in[2];
+          out[1] = in[1];
+          out[2] = in[0];
+        }
+        continue;
+      }
       for (int x = 0; x < width; ++x, out += 3) {
         unsigned s[4] = {0, 0, 0, 255};
         for (int c = 0; c < channels; ++c) {
@@ -92,10 +108,14 @@ class HeifPicture : public PictureDecoder {
  private:
   void Check(heif_error e) const {
     if (e.code == heif_error_Ok) return;
-    if (e.code == heif_error_Memory_allocation_error) throw std::bad_alloc();
     const char* kind = FormatName(info_.format);
+    // libheif's own bound on a side (32768) is met before ours, on the same header.
+    if (e.subcode == heif_suberror_Security_limit_exceeded) {
+      throw PictureError(name_, std::string("the ") + kind + " picture is too large (" + e.message + ")");
+    }
+    if (e.code == heif_error_Memory_allocation_error) throw std::bad_alloc();
     if (e.code == heif_error_Unsupported_feature || e.code == heif_error_Unsupported_filetype) {
-      throw PictureError(name_, std::string("a ") + kind + " picture of a kind that cannot be read (" + e.message + ")");
+      throw PictureError(name_, std::string("cannot read this kind of ") + kind + " picture (" + e.message + ")");
     }
     throw PictureError(name_, std::string("broken ") + kind + " picture (" + e.message + ")");
   }

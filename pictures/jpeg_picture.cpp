@@ -61,7 +61,11 @@ class JpegPicture : public PictureDecoder {
     }
   }
 
-  void Decode(Bitmap& bitmap) override { DecodeJpeg(data_, size_, bitmap); }
+  void Decode(Bitmap& bitmap) override {
+    JpegDecodeNotes notes;
+    DecodeJpegScaled(data_, size_, 1, bitmap, &notes);
+    info_.cutShort = notes.endedEarly;
+  }
 
  private:
   const uint8_t* data_;

@@ -71,6 +71,7 @@ std::unique_ptr<PictureDecoder> OpenPicture(const uint8_t* data, size_t size, co
     case PictureFormat::Avif: decoder = formats::OpenHeif(data, size, name, format); break;
     case PictureFormat::Webp: decoder = formats::OpenWebp(data, size, name); break;
     case PictureFormat::Unknown:
+      if (size == 0) throw PictureError(name, "the file is empty");
       throw PictureError(name, "not a picture in a known format (JPEG, PNG, HEIF, AVIF or WebP)");
   }
   // The one budget for every format, on the declared size.  A JPEG whose

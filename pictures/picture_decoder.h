@@ -62,6 +62,9 @@ struct PictureInfo {
   // What the user should know about how the picture was taken in
   // ("animated WebP: the first frame is used").
   std::vector<std::string> notes;
+  // Set by Decode: the data ended before the picture did, and the decoder
+  // filled the rest (a JPEG cut short shows grey where its data lacks).
+  bool cutShort = false;
 };
 
 struct PictureLimits {

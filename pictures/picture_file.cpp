@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "engine/package/errors.h"
+#include "paths/utf8_names.h"
 #include "pictures/picture_decoder.h"
 #include "pictures/picture_error.h"
 
 namespace pavonix::pictures {
 
 Bitmap LoadPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   if (!in) throw PictureError(path, "cannot open the file");
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw PictureError(path, "cannot read the file");

@@ -2,8 +2,13 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <span>
+#include <system_error>
 
+#include "paths/utf8_names.h"
 #include "pictures/picture_error.h"
 
 namespace pavonix::pictures {
@@ -20,7 +25,7 @@ uint32_t BigEndian32(const uint8_t* p) {
 // The bytes libpng must inflate for the picture that the header (IHDR, which
 // libpng has checked and always comes first) declares: every row of every
 // interlace pass with its filter byte.
-uint64_t DeclaredImageBytes(const std::vector<uint8_t>& data) {
+uint64_t DeclaredImageBytes(std::span<const uint8_t> data) {
   if (data.size() < 33 || std::memcmp(&data[12], "IHDR", 4) != 0) return UINT64_MAX;
   const uint64_t width = BigEndian32(&data[16]), height = BigEndian32(&data[20]);
   const int bitDepth = data[24], colourType = data[25], interlace = data[28];
@@ -42,7 +47,7 @@ uint64_t DeclaredImageBytes(const std::vector<uint8_t>& data) {
 
 // The compressed picture data the file holds: the IDAT chunks, as far as the
 // file goes.
-uint64_t ImageDataBytes(const std::vector<uint8_t>& data) {
+uint64_t ImageDataBytes(std::span<const uint8_t> data) {
   uint64_t bytes = 0;
   for (size_t at = 8; data.size() - at >= 8;) {
     const uint64_t length = BigEndian32(&data[at]);
@@ -53,6 +58,19 @@ uint64_t ImageDataBytes(const std::vector<uint8_t>& data) {
     at += 8 + static_cast<size_t>(length) + 4;
   }
   return bytes;
+}
+
+// True when a chunk other than the picture data declares more bytes than the
+// file holds: libpng takes the memory a chunk declares before it reads it (a
+// file of 150 bytes may ask for 2 GB that way), and fails on it afterwards.
+bool ChunkRunsPastTheEnd(std::span<const uint8_t> data) {
+  for (size_t at = 8; data.size() - at >= 8;) {
+    const uint64_t length = BigEndian32(&data[at]);
+    const bool idat = std::memcmp(&data[at + 4], "IDAT", 4) == 0;
+    if (length + 12 > data.size() - at) return !idat;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return false;
 }
 
 }  // namespace
@@ -66,10 +84,17 @@ void WritePng(const std::string& path, const Bitmap& bitmap) {
   image.height = static_cast<png_uint_32>(bitmap.Height());
   // The bitmap's bytes run blue, green, red: libpng swaps them into RGB.
   image.format = PNG_FORMAT_BGR;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, bitmap.Data(), static_cast<png_int_32>(bitmap.Stride()),
-                               nullptr)) {
-    const std::string why = image.message[0] ? image.message : "write failed";
+  // Opened here rather than by libpng, which takes names in the ANSI code page on Windows.
+  std::FILE* file = OpenFileUtf8(path, "wb");
+  if (file == nullptr) throw PictureError(path, "cannot write the PNG file (cannot create it)");
+  const bool written = png_image_write_to_stdio(&image, file, 0, bitmap.Data(),
+                                                static_cast<png_int_32>(bitmap.Stride()), nullptr) != 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    const std::string why = !written && image.message[0] ? image.message : "write failed";
     png_image_free(&image);
+    std::error_code ignored;
+    std::filesystem::remove(Utf8Path(path), ignored);
     throw PictureError(path, "cannot write the PNG file (" + why + ")");
   }
 }
@@ -78,7 +103,10 @@ bool LooksLikePng(const std::vector<uint8_t>& data) {
   return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
 }
 
-Bitmap ReadPng(const std::vector<uint8_t>& data, const std::string& name) {
+Bitmap ReadPng(std::span<const uint8_t> data, const std::string& name) {
+  if (data.size() >= 8 && ChunkRunsPastTheEnd(data)) {
+    throw PictureError(name, "broken PNG picture (a part of it runs past the end of the file)");
+  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ void WritePng(const std::string& path, const Bitmap& bitmap);
 
 // The PNG held in memory as a bitmap; name is used in messages only.  Raises
 // PictureError when the data is not a PNG libpng can read.
-Bitmap ReadPng(const std::vector<uint8_t>& data, const std::string& name);
+Bitmap ReadPng(std::span<const uint8_t> data, const std::string& name);
 
 // True when the data starts with the PNG signature.
 bool LooksLikePng(const std::vector<uint8_t>& data);

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <span>
 
 #include "pictures/colour_profile.h"
 #include "pictures/picture_formats.h"
@@ -46,7 +47,7 @@ bool InflateProfile(const uint8_t* chunk, size_t size, std::vector<uint8_t>& icc
 
 class PngPicture : public PictureDecoder {
  public:
-  PngPicture(const uint8_t* data, size_t size, const std::string& name) : data_(data, data + size), name_(name) {
+  PngPicture(const uint8_t* data, size_t size, const std::string& name) : data_(data, size), name_(name) {
     info_.format = PictureFormat::Png;
     if (size < 33 || std::memcmp(data + 12, "IHDR", 4) != 0) {
       throw PictureError(name, "not a readable PNG picture (no header)");
@@ -77,7 +78,7 @@ class PngPicture : public PictureDecoder {
   void Decode(Bitmap& bitmap) override { bitmap = ReadPng(data_, name_); }
 
  private:
-  std::vector<uint8_t> data_;  // png_io reads from a vector
+  std::span<const uint8_t> data_;
   std::string name_;
 };
 

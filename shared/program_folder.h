@@ -11,11 +11,11 @@
 namespace pavonix {
 
 // The folder of the running program, without a separator at its end; empty
-// when the system does not tell.  On Windows in the ANSI code page, as every
-// other file name the programs handle.
+// when the system does not tell.  In UTF-8, as the Maker and the tools keep
+// every name (paths/utf8_names.h): a folder such as "C:\Users\Σοφία" is found.
 std::string RunningProgramFolder();
 
-// True when path names a file (not a folder) that exists.
+// True when path (UTF-8) names a file (not a folder) that exists.
 bool IsExistingFile(const std::string& path);
 
 // file (such as "pavonix.exe"): beside the running program, or else at inTree,

@@ -1,5 +1,6 @@
 #include "ui/control_layout_win32.h"
 
+#include <iterator>
 #include <utility>
 
 namespace pavonix::ui {
@@ -59,12 +60,12 @@ void ControlLayout::FitToText(HWND hwnd) {
 void ControlLayout::SizeToText(HWND control) const {
   const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
   SetWindowLongPtrA(control, GWL_STYLE, (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | SS_LEFTNOWORDWRAP);
-  char text[512] = {};
-  GetWindowTextA(control, text, sizeof text);
+  wchar_t text[512] = {};
+  GetWindowTextW(control, text, static_cast<int>(std::size(text)));
   RECT extent{0, 0, 0, 0};
   const HDC dc = GetDC(control);
   const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
-  DrawTextA(dc, text, -1, &extent, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+  DrawTextW(dc, text, -1, &extent, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(dc, old);
   ReleaseDC(control, dc);
   SetWindowPos(control, nullptr, 0, 0, extent.right + (*layout_)(4), extent.bottom,

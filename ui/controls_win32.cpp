@@ -1,5 +1,6 @@
 #include "ui/controls_win32.h"
 
+#include "ui/text_win32.h"
 #include "ui/window_win32.h"
 
 namespace pavonix::ui {
@@ -23,6 +24,13 @@ HWND Layout::AddControl(HWND parent, const char* className, const std::string& t
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
                                        nullptr);
   if (control == nullptr) RaiseLastError(std::string("Cannot create a control of class ") + className);
+  // A text beyond ASCII goes in again whole: the ANSI creation knows only the code page's letters.
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      SetControlText(control, text);
+      break;
+    }
+  }
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font(font)), FALSE);
   return control;
 }

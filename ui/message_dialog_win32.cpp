@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/text_win32.h"
+
 namespace pavonix::ui {
 namespace {
 
@@ -99,9 +101,8 @@ void Layout(HWND dialog, const DialogState& state) {
   RECT textRect{0, 0, maxText, 0};
   const HDC dc = GetDC(dialog);
   const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
-  const std::string& message = *state.text;
-  DrawTextA(dc, message.empty() ? " " : message.c_str(), -1, &textRect,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  const std::wstring message = Widen(state.text->empty() ? std::string(" ") : *state.text);
+  DrawTextW(dc, message.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);
   const int textWidth = textRect.right - textRect.left;
@@ -139,7 +140,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       const auto& state = *reinterpret_cast<const DialogState*>(lParam);
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       SetWindowTextA(dialog, std::string(MessageCaption(state.kind)).c_str());
-      SetDlgItemTextA(dialog, kTextId, state.text->c_str());
+      SetControlText(GetDlgItem(dialog, kTextId), *state.text);
       SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
                           reinterpret_cast<WPARAM>(LoadIconA(nullptr, IconFor(state.kind))), 0);
       const bool yesNo = state.buttons == MessageButtons::YesNo;

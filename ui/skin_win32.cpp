@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
 
 namespace pavonix::ui {
@@ -164,8 +165,8 @@ void SkinData::DrawButton(const DRAWITEMSTRUCT& item) const {
   SelectObject(dc, oldPen);
   DeleteObject(pen);
 
-  char text[256] = {};
-  GetWindowTextA(item.hwndItem, text, sizeof text);
+  wchar_t text[256] = {};
+  GetWindowTextW(item.hwndItem, text, static_cast<int>(std::size(text)));
   const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(item.hwndItem, WM_GETFONT, 0, 0)));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, disabled ? Mix(face_, text_, 4, 10) : text_);
@@ -173,7 +174,7 @@ void SkinData::DrawButton(const DRAWITEMSTRUCT& item) const {
   if (pressed) OffsetRect(&textRect, 1, 1);
   UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   if (item.itemState & ODS_NOACCEL) format |= DT_HIDEPREFIX;
-  DrawTextA(dc, text, -1, &textRect, format);
+  DrawTextW(dc, text, -1, &textRect, format);
   SelectObject(dc, oldFont);
 
   if (focused) {

@@ -1,9 +1,12 @@
 #include "ui/window_win32.h"
 
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "paths/path_rules.h"
+#include "ui/text_win32.h"
 
 namespace pavonix::ui {
 namespace {
@@ -20,6 +23,54 @@ std::string& TitleStorage() {
   return title;
 }
 
+// Messages during which no error box may open.  A box has a message loop of its
+// own, which paints and runs timers: a box opened from a failed paint or timer
+// would bring the next paint or tick, fail again inside it, and open a box in
+// that box, on and on.
+bool BoxWouldCascade(UINT message) {
+  switch (message) {
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT:
+    case WM_DRAWITEM:
+    case WM_TIMER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The error of such a message waits for this message, posted to its window.
+UINT ReportMessage() {
+  static const UINT message = RegisterWindowMessageA("Pavonix.ReportError");
+  return message;
+}
+
+// Per thread, as its windows are: the error waiting to be shown, and the texts
+// already shown for a paint or a timer (one that fails once fails at every
+// repaint and tick: it is told once).
+struct DeferredErrors {
+  HWND window = nullptr;  // where the report was posted
+  std::string waiting;
+  std::set<std::string> told;
+};
+
+DeferredErrors& Deferred() {
+  thread_local DeferredErrors errors;
+  return errors;
+}
+
+std::string CurrentErrorText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
 }  // namespace
 
 const std::string& ApplicationTitle() { return TitleStorage(); }
@@ -29,7 +80,7 @@ void SetApplicationTitle(const std::string& title) { TitleStorage() = title; }
 void ShowErrorBox(const std::string& text) {
   // Owned by the active window of this thread, so that the box stays in front of
   // the window whose handler failed and that window takes no input meanwhile.
-  MessageBoxA(GetActiveWindow(), text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(ApplicationTitle()).c_str(), MB_OK | MB_ICONERROR);
 }
 
 [[noreturn]] void RaiseLastError(const std::string& what) {
@@ -123,12 +174,43 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
   if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
 
   if (message == WM_NCDESTROY) {
+    // A report posted to the window goes with it, untold: the error may be told later.
+    DeferredErrors& errors = Deferred();
+    if (errors.window == hwnd && !errors.waiting.empty()) {
+      errors.told.erase(errors.waiting);
+      errors.waiting.clear();
+    }
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
     Guarded([&] { self->WindowGone(); });
     return DefWindowProcA(hwnd, message, wParam, lParam);
   }
+  if (message == ReportMessage() && ReportMessage() != 0) {
+    DeferredErrors& errors = Deferred();
+    const std::string text = std::exchange(errors.waiting, std::string());
+    if (!text.empty()) ShowErrorBox(text);
+    return 0;
+  }
   LRESULT result = 0;
+  if (BoxWouldCascade(message)) {
+    try {
+      result = self->WindowProc(message, wParam, lParam);
+    } catch (...) {
+      // Told once, after this message: the paint is taken as done (else it
+      // would come again at once), and the window answers as one that did
+      // nothing would.
+      if (message == WM_PAINT) ValidateRect(hwnd, nullptr);
+      DeferredErrors& errors = Deferred();
+      const std::string text = CurrentErrorText();
+      if (errors.waiting.empty() && errors.told.insert(text).second) {
+        errors.window = hwnd;
+        errors.waiting = text;
+        PostMessageA(hwnd, ReportMessage(), 0, 0);
+      }
+      result = 0;
+    }
+    return result;
+  }
   if (!Guarded([&] { result = self->WindowProc(message, wParam, lParam); })) {
     // The handler failed after the error box: answer as a window that did
     // nothing would.

@@ -4,7 +4,10 @@
 // goes to a handler named after what it does (FormCreate, FormPaint, Timer1Timer,
 // ...), in the subclass.  An exception that escapes a handler is shown in the
 // application-wide error box and the window goes on running, so a failed file
-// operation in a click handler never ends the program.
+// operation in a click handler never ends the program.  An error of a paint or a
+// timer is shown after that message, from the window's own queue, and a text
+// once shown so is not shown again: a box opened inside a paint or a tick would
+// bring more of them, failing inside it, box over box.
 //
 // Threads: a Window is created, driven and destroyed on one thread, the one that
 // runs its message loop.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "paths/utf8_names.h"
+
 namespace pavonix {
 namespace {
 
@@ -68,7 +70,7 @@ class StdFileHandle : public FileHandle {
 };
 
 std::unique_ptr<FileHandle> Open(const std::string& path, const char* mode) {
-  std::FILE* f = std::fopen(path.c_str(), mode);
+  std::FILE* f = OpenFileUtf8(path, mode);
   if (!f) return nullptr;
   return std::make_unique<StdFileHandle>(f);
 }
@@ -77,7 +79,7 @@ std::unique_ptr<FileHandle> Open(const std::string& path, const char* mode) {
 
 bool StdFileAccess::Exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+  return std::filesystem::is_regular_file(Utf8Path(path), ec);
 }
 
 std::unique_ptr<FileHandle> StdFileAccess::OpenRead(const std::string& path, FileShare) {

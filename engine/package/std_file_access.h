@@ -1,6 +1,8 @@
-// File access over the C library, for the portable tools.
+// File access over the C library, for the portable tools and the Maker.
 //
-// The C library has no share modes, so the share argument is accepted and
+// Names are UTF-8 (paths/utf8_names.h): on Windows they are opened through
+// the wide functions, so a name in any language is found.  The C library has
+// no share modes, so the share argument is accepted and
 // ignored: the tools work on files that no engine holds open.
 #pragma once
 

@@ -1,34 +1,15 @@
 #include "engine/show/continue_state.h"
 
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
+
+#include "engine/system/text_fields.h"
 
 namespace pavonix {
 namespace {
 
 constexpr std::string_view kTag = "pavonix-continue";
 constexpr char kHex[] = "0123456789abcdef";
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
-  }
-  return fields;
-}
-
-template <typename T>
-bool ReadNumber(std::string_view text, T& value, int base = 10) {
-  if (text.empty() || text[0] == '+') return false;
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value, base);
-  return result.ec == std::errc() && result.ptr == end;
-}
 
 // "key=value" with the given key: the value.
 std::optional<std::string_view> Keyed(std::string_view field, std::string_view key) {
@@ -90,10 +71,10 @@ std::string FormatContinueState(const ContinueState& s) {
 
 std::optional<ContinueState> ParseContinueState(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  const std::vector<std::string_view> f = Fields(text);
+  const std::vector<std::string_view> f = BlankSeparatedFields(text);
   if (f.size() < 7 || f[0] != kTag) return std::nullopt;
   int32_t version = 0;
-  if (!ReadNumber(f[1], version) || version != kContinueStateVersion) return std::nullopt;
+  if (!ReadWholeNumber(f[1], version) || version != kContinueStateVersion) return std::nullopt;
   ContinueState s;
   const auto slides = Keyed(f[2], "slides");
   const auto size = Keyed(f[3], "size");
@@ -101,12 +82,12 @@ std::optional<ContinueState> ParseContinueState(std::string_view text) {
   const auto order = Keyed(f[5], "order");
   const auto last = Keyed(f[6], "last");
   if (!slides || !size || !directory || !order || !last) return std::nullopt;
-  if (!ReadNumber(*slides, s.package.slides) || s.package.slides < 0 || s.package.slides > 65535) return std::nullopt;
-  if (!ReadNumber(*size, s.package.fileSize) || s.package.fileSize < 0) return std::nullopt;
-  if (directory->size() != 16 || !ReadNumber(*directory, s.package.directoryHash, 16)) return std::nullopt;
+  if (!ReadWholeNumber(*slides, s.package.slides) || s.package.slides < 0 || s.package.slides > 65535) return std::nullopt;
+  if (!ReadWholeNumber(*size, s.package.fileSize) || s.package.fileSize < 0) return std::nullopt;
+  if (directory->size() != 16 || !ReadWholeNumber(*directory, s.package.directoryHash, 16)) return std::nullopt;
   if (*order != "random" && *order != "sequential") return std::nullopt;
   s.random = *order == "random";
-  if (!ReadNumber(*last, s.lastShown) || s.lastShown < -1 || s.lastShown >= s.package.slides) return std::nullopt;
+  if (!ReadWholeNumber(*last, s.lastShown) || s.lastShown < -1 || s.lastShown >= s.package.slides) return std::nullopt;
   if (s.random) {
     if (f.size() != 8) return std::nullopt;
     const auto unshown = Keyed(f[7], "unshown");

@@ -1,41 +1,22 @@
 #include "engine/transitions/frame_log.h"
 
-#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <vector>
+
+#include "engine/system/text_fields.h"
 
 namespace pavonix {
 namespace {
 
 constexpr std::string_view kAfterNames[] = {"start", "slide", "pause", "frame"};
 
-// The fields of a line, split at blanks.
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
-  }
-  return fields;
-}
-
-template <typename T>
-bool ReadNumber(std::string_view text, T& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return result.ec == std::errc() && result.ptr == end;
-}
-
 // "key=value" with the expected key.
 template <typename T>
 bool ReadKeyed(std::string_view field, std::string_view key, T& value) {
   if (field.size() <= key.size() || field.substr(0, key.size()) != key || field[key.size()] != '=') return false;
-  return ReadNumber(field.substr(key.size() + 1), value);
+  return ReadWholeNumber(field.substr(key.size() + 1), value);
 }
 
 }  // namespace
@@ -87,7 +68,7 @@ std::string FormatEnd(const EndRecord& end) {
 FrameLogLine ParseFrameLogLine(std::string_view line) {
   FrameLogLine out;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  const std::vector<std::string_view> f = Fields(line);
+  const std::vector<std::string_view> f = BlankSeparatedFields(line);
   if (f.empty()) return out;
   if (f[0].front() == '#') {
     out.kind = FrameLogLine::Comment;
@@ -103,7 +84,7 @@ FrameLogLine ParseFrameLogLine(std::string_view line) {
     const std::string_view size = f[1];
     const size_t x = size.find('x');
     if (size.substr(0, 5) == "size=" && x != std::string_view::npos &&
-        ReadNumber(size.substr(5, x - 5), out.show.width) && ReadNumber(size.substr(x + 1), out.show.height) &&
+        ReadWholeNumber(size.substr(5, x - 5), out.show.width) && ReadWholeNumber(size.substr(x + 1), out.show.height) &&
         ReadKeyed(f[2], "refresh_us", out.show.refreshUs) && monitorAt(3, out.show.monitor)) {
       out.kind = FrameLogLine::Show;
     }
@@ -117,10 +98,10 @@ FrameLogLine ParseFrameLogLine(std::string_view line) {
   } else if ((f.size() == 9 || f.size() == 10) && f[0].front() >= '0' && f[0].front() <= '9') {
     FrameRecord& r = out.frame;
     const std::optional<FrameAfter> after = FrameAfterFromName(f[7]);
-    const bool monitorRead = f.size() == 9 || (ReadNumber(f[9], r.monitor) && r.monitor >= 0);
-    if (ReadNumber(f[0], r.effect) && ReadNumber(f[1], r.frame) && ReadNumber(f[2], r.drawUs) &&
-        ReadNumber(f[3], r.presentUs) && ReadNumber(f[4], r.intervalUs) && ReadNumber(f[5], r.pass) &&
-        ReadNumber(f[6], r.slide) && after && ReadNumber(f[8], r.pauseMs) && monitorRead) {
+    const bool monitorRead = f.size() == 9 || (ReadWholeNumber(f[9], r.monitor) && r.monitor >= 0);
+    if (ReadWholeNumber(f[0], r.effect) && ReadWholeNumber(f[1], r.frame) && ReadWholeNumber(f[2], r.drawUs) &&
+        ReadWholeNumber(f[3], r.presentUs) && ReadWholeNumber(f[4], r.intervalUs) && ReadWholeNumber(f[5], r.pass) &&
+        ReadWholeNumber(f[6], r.slide) && after && ReadWholeNumber(f[8], r.pauseMs) && monitorRead) {
       r.after = *after;
       out.kind = FrameLogLine::Frame;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace pavonix {
 
@@ -17,6 +18,15 @@ class SlideSource {
   virtual int32_t NextPicture(int32_t monitor) = 0;
   // The transition of slide on monitor has ended: the slide is on the screen whole.
   virtual void SlideShown(int32_t monitor, int32_t slide) = 0;
+  // The effect of monitor's pass that NextPicture has just begun, one of enabled
+  // (the package's enabled effects, in order; never empty).  Not positive (the
+  // default): the slide thread draws from its own cycle of effects.  The modules
+  // of one show that run in processes of their own agree on their effects here.
+  virtual int32_t NextEffect(int32_t monitor, const std::vector<int32_t>& enabled) {
+    (void)monitor;
+    (void)enabled;
+    return 0;
+  }
 };
 
 }  // namespace pavonix

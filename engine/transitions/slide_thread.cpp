@@ -234,6 +234,10 @@ int32_t TPreviewScreensaverBasics::NextPicture() {
 int32_t TPreviewScreensaverBasics::NextEffect() {
   if (FEffectList.empty() && environment_.header) FEffectList = environment_.header->EnabledEffects();
   if (FEffectList.empty()) throw std::runtime_error("No transition effect is enabled");
+  if (environment_.slides && environment_.header) {
+    const int32_t chosen = environment_.slides->NextEffect(environment_.monitor, environment_.header->EnabledEffects());
+    if (chosen > 0) return chosen;
+  }
   const int32_t index = random_->Random(static_cast<int32_t>(FEffectList.size()));
   const int32_t effect = FEffectList[static_cast<size_t>(index)];
   FEffectList.erase(FEffectList.begin() + index);

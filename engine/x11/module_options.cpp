@@ -13,7 +13,7 @@ const char kUsage[] =
     "or as a full-screen viewer of its own.\n"
     "\n"
     "  -root           draw on the root window (XScreenSaver's way to start it)\n"
-    "  -window         a full-screen window on the current monitor (the default):\n"
+    "  -window         full-screen windows over every monitor (the default):\n"
     "                  a key, a click or quick mouse movement ends the show\n"
     "  -window-id ID   draw on the window ID (decimal or 0x... hexadecimal)\n"
     "  -fps            show the frame rate\n"

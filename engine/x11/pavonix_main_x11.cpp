@@ -27,26 +27,36 @@
 
 #include "engine/package/errors.h"
 #include "engine/package/file_access.h"
+#include "engine/package/package_fingerprint.h"
+#include "engine/package/package_options.h"
 #include "engine/package/saver_comm.h"
+#include "engine/show/continue_state.h"
+#include "engine/show/continue_store.h"
 #include "engine/show/full_screen.h"
 #include "engine/show/password.h"
+#include "engine/show/slide_cycle.h"
+#include "engine/transitions/frame_log.h"
 #include "engine/version.h"
 #include "engine/x11/exit_owner.h"
+#include "engine/x11/lockstep.h"
 #include "engine/x11/main_loop.h"
 #include "engine/x11/module_music.h"
 #include "engine/x11/module_options.h"
+#include "engine/x11/module_role.h"
 #include "engine/x11/package_check.h"
 #include "engine/x11/placement.h"
 #include "engine/x11/pulse_output.h"
+#include "engine/x11/screen_windows.h"
+#include "engine/x11/show_plan_x11.h"
 #include "engine/x11/show_session.h"
 #include "engine/x11/signal_pipe.h"
 #include "engine/x11/x11_errors.h"
+#include "engine/x11/x11_host.h"
 #include "engine/x11/x11_presenter.h"
+#include "engine/x11/x11_screen.h"
 
 // Xlib defines None, Status and the like as macros: it comes after our headers.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 
 #ifndef PAVONIX_SAMPLE_FROM_MODULE
 #define PAVONIX_SAMPLE_FROM_MODULE "../../share/pavonix/sample.mpf"
@@ -68,62 +78,6 @@ std::string SystemSample() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::string beside = error ? std::string() : InstalledSamplePath(self.string(), PAVONIX_SAMPLE_FROM_MODULE);
   return beside.empty() ? "/usr/share/pavonix/sample.mpf" : beside;
-}
-
-// The screen's monitors from RandR, in root coordinates; empty when it names none.
-std::vector<TRect> Monitors(Display* display, Window root) {
-  std::vector<TRect> monitors;
-  int count = 0;
-  XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
-  for (int i = 0; i < count; ++i) {
-    monitors.push_back(TRect{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height});
-  }
-  if (info != nullptr) XRRFreeMonitors(info);
-  return monitors;
-}
-
-// The refresh rate of the CRTC that shows point, else of the first one lit; 0
-// when RandR does not tell (FramePacer then takes 60 Hz).
-int32_t RefreshRateAt(Display* display, Window root, TPoint point) {
-  int eventBase = 0, errorBase = 0;
-  if (!XRRQueryExtension(display, &eventBase, &errorBase)) return 0;
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-  if (resources == nullptr) return 0;
-  int32_t first = 0, found = 0;
-  for (int c = 0; c < resources->ncrtc && found == 0; ++c) {
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[c]);
-    if (crtc == nullptr) continue;
-    if (crtc->mode != None) {
-      for (int m = 0; m < resources->nmode; ++m) {
-        const XRRModeInfo& mode = resources->modes[m];
-        if (mode.id != crtc->mode) continue;
-        const int32_t hz = RefreshRateOfMode(mode.dotClock, mode.hTotal, mode.vTotal,
-                                             (mode.modeFlags & RR_Interlace) != 0, (mode.modeFlags & RR_DoubleScan) != 0);
-        if (first == 0) first = hz;
-        const TRect r{crtc->x, crtc->y, crtc->x + static_cast<int32_t>(crtc->width),
-                      crtc->y + static_cast<int32_t>(crtc->height)};
-        if (point.X >= r.Left && point.X < r.Right && point.Y >= r.Top && point.Y < r.Bottom) found = hz;
-      }
-    }
-    XRRFreeCrtcInfo(crtc);
-  }
-  XRRFreeScreenResources(resources);
-  return found != 0 ? found : first;
-}
-
-struct WindowPlace {
-  TRect rect;  // in root coordinates
-  bool ok = false;
-};
-
-// Where window lies on the screen; not ok once the window has gone.
-WindowPlace PlaceOf(Display* display, Window window) {
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes)) return {};
-  int x = 0, y = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child)) return {};
-  return {TRect{x, y, x + attributes.width, y + attributes.height}, true};
 }
 
 // The show's password rules are those of Windows 9x; X has its own locker.
@@ -172,162 +126,66 @@ void EndOnLostConnection(int code) {
   for (;;) pause();
 }
 
-class X11Host final : public ShowHost {
- public:
-  X11Host(Display* display, Window window, bool ownWindow, ShowSession& session, MainLoop& loop, SignalPipe& signals,
-          std::function<void()> ending)
-      : display_(display),
-        window_(window),
-        ownWindow_(ownWindow),
-        session_(session),
-        loop_(loop),
-        signals_(signals),
-        ending_(std::move(ending)) {}
-  ~X11Host() override {
-    if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
+// The name the continue state of a package is kept under: the package file's
+// name without its extension (default.mpf: "default").
+std::string ContinueName(const std::string& packagePath) {
+  const std::string stem = std::filesystem::path(packagePath).stem().string();
+  return stem.empty() ? "pavonix" : stem;
+}
+
+// What the slide threads of one show use besides their sessions: the frame log
+// that every monitor writes, where the show continues from, the slides the
+// monitors share and the beat of a show in step with other processes.  It
+// outlives the sessions and their threads.
+struct ShowParts {
+  std::unique_ptr<FileFrameLogSink> frameLogFile;
+  std::vector<std::unique_ptr<FrameLog>> frameLogs;
+  std::unique_ptr<FileContinueStore> store;
+  std::optional<PackageFingerprint> package;
+  std::unique_ptr<ContinueRecorder> recorder;
+  std::unique_ptr<RandomSource> cycleRandom;
+  std::unique_ptr<SharedSlideCycle> cycle;
+  std::unique_ptr<LockstepShow> lockstep;
+  ShowPlanOwner planOwner;
+
+  // A log of its own for one more monitor, into the one file; null without a log.
+  FrameLog* NewFrameLog() {
+    if (!frameLogFile) return nullptr;
+    frameLogs.push_back(std::make_unique<FrameLog>(std::make_unique<SharedFrameLogSink>(*frameLogFile),
+                                                   SteadyFrameLogClock::Instance()));
+    return frameLogs.back().get();
   }
 
-  // Whether the slides are fitted into the window (a window smaller than its
-  // monitor); nothing when the window has gone.
-  std::optional<bool> Fits() const {
-    const WindowPlace place = PlaceOf(display_, window_);
-    if (!place.ok) return std::nullopt;
-    if (ownWindow_) return false;
-    const Window root = DefaultRootWindow(display_);
-    const int screen = DefaultScreen(display_);
-    return FitsSlides(place.rect, Monitors(display_, root),
-                      TRect{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)});
+  // The store of this package's continue state and its fingerprint; false (and
+  // no continuing) when either cannot be had.
+  bool OpenContinue(const std::string& packagePath, const PackageHeader& header) {
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string path =
+        ContinueFilePath(stateHome != nullptr ? stateHome : "", home != nullptr ? home : "", ContinueName(packagePath));
+    if (path.empty()) return false;
+    package = FingerprintPackage(SystemFileAccess(), packagePath, header);
+    if (!package) return false;
+    store = std::make_unique<FileContinueStore>(path);
+    return true;
   }
 
-  // The window's new size: the show moves to it, or ends when the window has gone.
-  void Resize(int32_t width, int32_t height) {
-    const std::optional<bool> fit = Fits();
-    if (!fit || !session_.Resize(width, height, *fit)) WindowHasGone();
-  }
-
-  // The host destroyed the window: the show ends as when it is told to.
-  void WindowHasGone() {
-    if (gone_) return;
-    gone_ = true;
-    loop_.Post([this] {
-      if (endShow_) endShow_();
-    });
-  }
-  void OnEndShow(std::function<void()> endShow) { endShow_ = std::move(endShow); }
-
-  bool OpenPackage() override { return true; }
-  void CoverScreen() override {}
-  void SetScreensaverRunning(bool) override {}
-  void ShowCursor(bool show) override {
-    if (!ownWindow_) return;
-    if (show) {
-      XUndefineCursor(display_, window_);
-      return;
+  // The slides that monitors of this process share (and record, when the show
+  // continues): the monitors' slide threads draw from one cycle.
+  SlideSource* ShareSlides(const PackageHeader& header, int32_t monitors, bool continues, bool records) {
+    const bool random = header.RandomOrder() != 0;
+    SlideCycleSetup setup{header.ImageCount(), random, monitors, {}};
+    if (continues && store) {
+      recorder = std::make_unique<ContinueRecorder>(*store, *package);
+      setup.start = recorder->Resume(random);
+      // A module that does not record only reads where the show stands.
+      if (!records) recorder.reset();
     }
-    if (blankCursor_ == 0) {
-      static const char empty[1] = {0};
-      const Pixmap bits = XCreateBitmapFromData(display_, window_, empty, 1, 1);
-      XColor black{};
-      blankCursor_ = XCreatePixmapCursor(display_, bits, bits, &black, &black, 0, 0);
-      XFreePixmap(display_, bits);
-    }
-    XDefineCursor(display_, window_, blankCursor_);
+    cycleRandom = std::make_unique<Xoshiro256>(Xoshiro256::FromClock());
+    cycle = std::make_unique<SharedSlideCycle>(setup, *cycleRandom, recorder.get());
+    return cycle.get();
   }
-  // The pause before the first track: a signal cuts it short (and stays in the
-  // pipe for the loop).
-  void Sleep(int32_t ms) override {
-    pollfd fd{signals_.Fd(), POLLIN, 0};
-    poll(&fd, 1, ms);
-  }
-  // The NT family: the system asks for passwords, the show does not.
-  uint8_t OSVersionClass() override { return 5; }
-  std::unique_ptr<ShowThread> StartSlideThread() override {
-    XWindowAttributes attributes{};
-    const std::optional<bool> fit = Fits();
-    if (!fit || !XGetWindowAttributes(display_, window_, &attributes) ||
-        !session_.Start(attributes.width, attributes.height, *fit)) {
-      WindowHasGone();
-    }
-    return std::make_unique<SessionThread>(session_);
-  }
-  void CloseWindow() override {
-    ending_();
-    loop_.Quit(0);
-  }
-
- private:
-  Display* display_;
-  Window window_;
-  bool ownWindow_;
-  ShowSession& session_;
-  MainLoop& loop_;
-  SignalPipe& signals_;
-  std::function<void()> ending_;
-  std::function<void()> endShow_;
-  bool gone_ = false;
-  Cursor blankCursor_ = 0;
 };
-
-// The visual for a window of our own: the screen's default where it shows colours
-// as they are (TrueColor), else a TrueColor visual of the best depth the screen
-// has; null to keep the default (a server without any: its colormap is read).
-Visual* OwnWindowVisual(Display* display, int screen, int& depth) {
-  Visual* standard = DefaultVisual(display, screen);
-  depth = DefaultDepth(display, screen);
-  if (standard->c_class == TrueColor) return nullptr;
-  for (const int candidate : {depth, 24, 30, 32, 16}) {
-    XVisualInfo info{};
-    if (XMatchVisualInfo(display, screen, candidate, TrueColor, &info)) {
-      depth = candidate;
-      return info.visual;
-    }
-  }
-  return nullptr;
-}
-
-// A window of our own over the whole monitor under the pointer.  It bypasses
-// the window manager, as screen lockers' windows do, and takes the keyboard.
-Window MakeOwnWindow(Display* display) {
-  const int screen = DefaultScreen(display);
-  const Window root = RootWindow(display, screen);
-  Window rootReturn = 0, child = 0;
-  int px = 0, py = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  XQueryPointer(display, root, &rootReturn, &child, &px, &py, &wx, &wy, &mask);
-  const TRect screenRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
-  const TRect monitor = MonitorAt(Monitors(display, root), screenRect, TPoint{px, py});
-
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = BlackPixel(display, screen);
-  attributes.override_redirect = True;
-  attributes.event_mask = KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
-                          StructureNotifyMask;
-  unsigned long valueMask = CWBackPixel | CWOverrideRedirect | CWEventMask;
-  int depth = 0;
-  Visual* visual = OwnWindowVisual(display, screen, depth);
-  if (visual != nullptr) {
-    // Another visual than the root's needs a colormap and a border of its own.
-    attributes.colormap = XCreateColormap(display, root, visual, AllocNone);
-    attributes.background_pixel = 0;
-    attributes.border_pixel = 0;
-    valueMask |= CWColormap | CWBorderPixel;
-  }
-  const Window window = XCreateWindow(
-      display, root, monitor.Left, monitor.Top, static_cast<unsigned>(monitor.Width()),
-      static_cast<unsigned>(monitor.Height()), 0, visual != nullptr ? depth : CopyFromParent, InputOutput,
-      visual != nullptr ? visual : CopyFromParent, valueMask, &attributes);
-  XStoreName(display, window, "pavonix");
-  XClassHint hint{const_cast<char*>("pavonix"), const_cast<char*>("Pavonix")};
-  XSetClassHint(display, window, &hint);
-  XMapRaised(display, window);
-  // Wait until it is shown before taking the keyboard.
-  XEvent event{};
-  XWindowEvent(display, window, StructureNotifyMask, &event);
-  while (event.type != MapNotify) XWindowEvent(display, window, StructureNotifyMask, &event);
-  XSetInputFocus(display, window, RevertToParent, CurrentTime);
-  XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-  return window;
-}
 
 int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFolder) {
   // The package first: a bad one is reported before anything shows.
@@ -363,6 +221,8 @@ int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFo
     std::fprintf(stderr, "pavonix: %s: %s\n", packagePath.c_str(), e.what());
     return 1;
   }
+  const PackageHeader& header = comm.Header();
+  const PackageOptions packageOptions = ReadPackageOptions(header);
 
   SignalPipe signals({SIGTERM, SIGINT, SIGHUP});
   InstallXErrorHandlers();
@@ -376,64 +236,162 @@ int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFo
     std::fprintf(stderr, "pavonix: cannot open display '%s'\n", name != nullptr ? name : "");
     return 1;
   }
+  const int screen = DefaultScreen(display);
+  const std::vector<TRect> monitors = ScreenMonitors(display, screen);
 
   const bool ownWindow = options.target == Target::OwnWindow;
+  // The window whose end ends the show: the viewer's outer window, or the host's.
   Window window = 0;
-  if (options.target == Target::Root) {
-    window = DefaultRootWindow(display);
-  } else if (options.target == Target::WindowId) {
-    window = static_cast<Window>(options.windowId);
+  ScreenWindows ownWindows;
+  // The windows that show slides, monitor 0 first, and what each one does.
+  std::vector<Window> showWindows;
+  ModuleRole role;
+  if (ownWindow) {
+    const std::vector<TRect> shows = ShowMonitors(monitors, packageOptions.monitors != MonitorsMode::Primary);
+    ownWindows = MakeScreenWindows(display, shows);
+    window = ownWindows.outer;
+    showWindows = ownWindows.monitors;
+    role.monitors = static_cast<int32_t>(shows.size());
+    role.continues = role.recordsContinue = packageOptions.continueShow;
   } else {
-    window = MakeOwnWindow(display);
-  }
-  if (!ownWindow) {
+    window = options.target == Target::Root ? DefaultRootWindow(display) : static_cast<Window>(options.windowId);
     // Someone else's window: our mask beside theirs, only to learn of its size,
     // its exposure and its end.  Asked for before the window is looked at, so that
     // a window that goes from now on sends its DestroyNotify.
     XSelectInput(display, window, StructureNotifyMask | ExposureMask);
-  }
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes)) {
-    std::fprintf(stderr, "pavonix: window 0x%lx does not exist\n", static_cast<unsigned long>(window));
-    return 1;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+      std::fprintf(stderr, "pavonix: window 0x%lx does not exist\n", static_cast<unsigned long>(window));
+      return 1;
+    }
+    showWindows.push_back(window);
+    // A window gone since it was found plays no part: its DestroyNotify ends the
+    // show as soon as the loop runs.
+    const WindowPlace place = PlaceOf(display, window);
+    if (place.ok) role = DecideModuleRole(packageOptions, monitors, place.rect);
   }
 
-  const WindowPlace place = PlaceOf(display, window);
-  X11Presenter::Options presenterOptions;
-  presenterOptions.refreshHz = RefreshRateAt(
-      display, attributes.root,
-      TPoint{place.rect.Left + place.rect.Width() / 2, place.rect.Top + place.rect.Height() / 2});
-  presenterOptions.showFrameRate = options.showFps;
+  // The sessions and what their threads use (parts outlives the sessions).
+  ShowParts parts;
+  parts.frameLogFile = FrameLog::SinkFromEnvironment();
+  std::vector<X11Presenter*> presenters;
+  std::vector<std::unique_ptr<ShowSession>> sessions;
+  std::vector<HostSurface> surfaces;
+  // A presenter on target, paced to the refresh of the monitor it lies on (or
+  // not paced: a mirror, whose frames follow the paced ones at once).
+  const auto presenterFor = [display, screen, &options, &presenters](Window target, bool pace) {
+    return [display, screen, &options, &presenters, target, pace](Canvas& canvas) -> std::unique_ptr<SurfacePresenter> {
+      const WindowPlace place = PlaceOf(display, target);
+      X11Presenter::Options presenterOptions;
+      presenterOptions.refreshHz =
+          RefreshRateAt(display, RootWindow(display, screen),
+                        TPoint{place.rect.Left + place.rect.Width() / 2, place.rect.Top + place.rect.Height() / 2});
+      presenterOptions.showFrameRate = options.showFps;
+      presenterOptions.pace = pace;
+      auto made = std::make_unique<X11Presenter>(options.display, target, canvas, presenterOptions);
+      presenters.push_back(made.get());
+      return made;
+    };
+  };
+  const auto baseSetup = [&] {
+    SessionSetup setup;
+    setup.header = &header;
+    setup.loadSlide = [&comm](Bitmap& bitmap, int32_t index) { comm.LoadSlide(bitmap, index); };
+    return setup;
+  };
+  const bool continues = role.continues && parts.OpenContinue(packagePath, header);
+
+  if (ownWindow) {
+    // The viewer: every monitor's window in this process.  each: a slide thread
+    // per monitor, from one cycle, their first pauses staggered; same: one
+    // thread, the other monitors its mirrors; primary: the primary's alone.
+    const auto count = static_cast<int32_t>(showWindows.size());
+    const bool each = packageOptions.monitors == MonitorsMode::Each;
+    const int32_t threads = each ? count : 1;
+    SlideSource* slides = continues || threads > 1 ? parts.ShareSlides(header, threads, continues, true) : nullptr;
+    for (int32_t k = 0; k < threads; ++k) {
+      SessionSetup setup = baseSetup();
+      setup.makePresenter = presenterFor(showWindows[static_cast<size_t>(k)], true);
+      setup.slides = slides;
+      setup.monitor = k;
+      setup.firstPauseMs = StaggeredFirstPauseMs(header.Interval(), k, threads);
+      setup.frameLog = parts.NewFrameLog();
+      HostSurface surface{showWindows[static_cast<size_t>(k)], nullptr, k > 0, {}};
+      if (!each) {
+        for (int32_t m = 1; m < count; ++m) {
+          const Window mirror = showWindows[static_cast<size_t>(m)];
+          const WindowPlace place = PlaceOf(display, mirror);
+          // The primary's presenter paces the frames for all.
+          setup.mirrors.push_back(
+              {place.rect.Width(), place.rect.Height(), m, parts.NewFrameLog(), presenterFor(mirror, false)});
+          surface.mirrorWindows.push_back(mirror);
+        }
+      }
+      sessions.push_back(std::make_unique<ShowSession>(std::move(setup)));
+      surface.session = sessions.back().get();
+      surfaces.push_back(std::move(surface));
+    }
+  } else {
+    // A module on one window: its part of the show (module_role.h).
+    SessionSetup setup = baseSetup();
+    setup.makePresenter = presenterFor(window, true);
+    setup.monitor = role.monitor;
+    setup.frameLog = parts.NewFrameLog();
+    setup.blank = !role.slides;
+    if (role.lockstep) {
+      if (!parts.package) parts.package = FingerprintPackage(SystemFileAccess(), packagePath, header);
+      ShowPlan mine;
+      mine.seed = Xoshiro256::FromClock().Next();
+      mine.originMs = SystemWallClock::Instance().NowMs();
+      mine.package = parts.package.value_or(PackageFingerprint{});
+      if (continues) mine.continueText = parts.store->Load().value_or("");
+      const ShowPlan plan = parts.planOwner.Agree(display, screen, mine);
+      LockstepSetup lockstep;
+      lockstep.plan = plan;
+      lockstep.imageCount = header.ImageCount();
+      lockstep.random = header.RandomOrder() != 0;
+      lockstep.intervalSeconds = header.Interval();
+      lockstep.each = packageOptions.monitors == MonitorsMode::Each;
+      lockstep.monitor = role.monitor;
+      lockstep.monitors = role.monitors;
+      if (continues) {
+        lockstep.start = ResumeFrom(plan.continueText.empty() ? std::nullopt : ParseContinueState(plan.continueText),
+                                    *parts.package, lockstep.random);
+        if (role.recordsContinue) parts.recorder = std::make_unique<ContinueRecorder>(*parts.store, *parts.package);
+      }
+      parts.lockstep = std::make_unique<LockstepShow>(lockstep, SystemWallClock::Instance(),
+                                                      SystemSlideClock::Instance(), parts.recorder.get());
+      setup.slides = parts.lockstep.get();
+      setup.clock = parts.lockstep.get();
+    } else if (continues && role.slides) {
+      setup.slides = parts.ShareSlides(header, 1, true, role.recordsContinue);
+    }
+    sessions.push_back(std::make_unique<ShowSession>(std::move(setup)));
+    surfaces.push_back({window, sessions.back().get(), role.slides && role.monitor > 0, {}});
+  }
 
   MainLoop loop;
-  X11Presenter* presenter = nullptr;
-  SessionSetup setup;
-  setup.header = &comm.Header();
-  setup.loadSlide = [&comm](Bitmap& bitmap, int32_t index) { comm.LoadSlide(bitmap, index); };
-  setup.makePresenter = [&](Canvas& canvas) -> std::unique_ptr<SurfacePresenter> {
-    auto made = std::make_unique<X11Presenter>(options.display, window, canvas, presenterOptions);
-    presenter = made.get();
-    return made;
+  // The show is ending: from now on the process is gone within the bound, and a
+  // show that starts now makes a plan of its own.
+  const auto ending = [&exitOwner, &parts] {
+    exitOwner.Arm(kEndBoundMs);
+    parts.planOwner.Release();
   };
-  ShowSession session(std::move(setup));
-
-  // The show is ending: from now on the process is gone within the bound.
-  const auto ending = [&exitOwner] { exitOwner.Arm(kEndBoundMs); };
   PulseOutput pulse;
   std::unique_ptr<ModuleMusic> music;
-  if (options.MusicAllowed() && comm.Header().SoundCount() > 0 && soundFolder.Create()) {
+  if (options.MusicAllowed() && role.music && header.SoundCount() > 0 && soundFolder.Create()) {
     comm.SetSoundFolder(soundFolder.Path());
     music = std::make_unique<ModuleMusic>(
-        comm.Header(), [&comm](int32_t index) { return comm.ExtractSoundTrack(index); }, pulse,
+        header, [&comm](int32_t index) { return comm.ExtractSoundTrack(index); }, pulse,
         [&loop](std::function<void()> task) { loop.Post(std::move(task)); });
     music->OnStop(ending);
   }
 
-  X11Host host(display, window, ownWindow, session, loop, signals, ending);
+  X11Host host(display, std::move(surfaces), ownWindow ? window : 0, ownWindow, loop, signals, ending);
   NoPasswords passwords;
   int exitCode = 0;
   {
-    TfrmFullScreen form(host, passwords, comm.Header(), music.get());
+    TfrmFullScreen form(host, passwords, header, music.get());
     host.OnEndShow([&form] { form.EndShow(); });
     try {
       form.FormCreate();
@@ -452,19 +410,22 @@ int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFo
     // events that have come in are handled: a storm of them moves the show once.
     std::optional<std::pair<int32_t, int32_t>> newSize;
     bool destroyed = false;
+    ShowSession& first = *sessions.front();
     const auto handleEvents = [&] {
       while (XPending(display) > 0 && !loop.Quitting()) {
         XEvent event{};
         XNextEvent(display, &event);
         switch (event.type) {
           case Expose:
-            if (event.xexpose.window == window) {
-              session.Repaint(TRect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                    event.xexpose.y + event.xexpose.height});
-            }
+            host.Repaint(event.xexpose.window, TRect{event.xexpose.x, event.xexpose.y,
+                                                     event.xexpose.x + event.xexpose.width,
+                                                     event.xexpose.y + event.xexpose.height});
             break;
           case ConfigureNotify:
-            if (event.xconfigure.window == window) newSize.emplace(event.xconfigure.width, event.xconfigure.height);
+            // The viewer's windows keep their size; a host's window may change it.
+            if (!ownWindow && event.xconfigure.window == window) {
+              newSize.emplace(event.xconfigure.width, event.xconfigure.height);
+            }
             break;
           case DestroyNotify:
             // The host's window has gone (a preview pane closed): nothing left to draw on.
@@ -494,7 +455,7 @@ int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFo
       } else if (newSize && !loop.Quitting()) {
         const auto [width, height] = *newSize;
         newSize.reset();
-        if (width != session.Width() || height != session.Height()) host.Resize(width, height);
+        if (width != first.Width() || height != first.Height()) host.Resize(width, height);
       }
       XFlush(display);
     };
@@ -503,20 +464,18 @@ int Run(const ModuleOptions& options, ExitOwner& exitOwner, SoundFolder& soundFo
     // The mouse's allowance comes back every two seconds, as on Windows.
     if (ownWindow) loop.AddTimer(2000, [&form] { form.Timer1Timer(); });
     if (options.showFps) {
-      loop.AddTimer(1000, [&presenter] {
-        if (presenter != nullptr) presenter->ShowFrameRate();
+      loop.AddTimer(1000, [&presenters] {
+        for (X11Presenter* presenter : presenters) presenter->ShowFrameRate();
       });
     }
     exitCode = loop.Run();
     ending();
-    // The form's end waits for the slide thread before the session goes.
+    // The form's end waits for the slide threads before the sessions go.
     form.EndShow();
   }
-  session.Stop();
-  if (ownWindow) {
-    XUngrabKeyboard(display, CurrentTime);
-    XDestroyWindow(display, window);
-  }
+  for (const auto& session : sessions) session->Terminate();
+  for (const auto& session : sessions) session->Stop();
+  if (ownWindow) DestroyScreenWindows(display, ownWindows);
   XSync(display, False);
   return exitCode;
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/show/full_screen.h"
+
 namespace pavonix::x11 {
 namespace {
 
@@ -16,19 +18,48 @@ int64_t DistanceSquared(const TRect& r, TPoint p) {
 
 }  // namespace
 
-TRect MonitorAt(const std::vector<TRect>& monitors, const TRect& screen, TPoint point) {
-  const TRect* best = nullptr;
+int32_t MonitorIndexAt(const std::vector<TRect>& monitors, TPoint point) {
+  int32_t best = -1;
   int64_t bestDistance = std::numeric_limits<int64_t>::max();
-  for (const TRect& m : monitors) {
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const TRect& m = monitors[i];
     if (m.IsEmpty()) continue;
-    if (Contains(m, point)) return m;
+    if (Contains(m, point)) return static_cast<int32_t>(i);
     const int64_t d = DistanceSquared(m, point);
     if (d < bestDistance) {
       bestDistance = d;
-      best = &m;
+      best = static_cast<int32_t>(i);
     }
   }
-  return best != nullptr ? *best : screen;
+  return best;
+}
+
+TRect MonitorAt(const std::vector<TRect>& monitors, const TRect& screen, TPoint point) {
+  const int32_t index = MonitorIndexAt(monitors, point);
+  return index >= 0 ? monitors[static_cast<size_t>(index)] : screen;
+}
+
+std::vector<TRect> OrderMonitors(const std::vector<ListedMonitor>& listed, const TRect& screen) {
+  std::vector<TRect> ordered;
+  const ListedMonitor* primary = nullptr;
+  for (const ListedMonitor& m : listed) {
+    if (!m.rect.IsEmpty() && (primary == nullptr || (m.primary && !primary->primary))) primary = &m;
+  }
+  if (primary == nullptr) return {screen};
+  ordered.push_back(primary->rect);
+  for (const ListedMonitor& m : listed) {
+    if (&m != primary && !m.rect.IsEmpty()) ordered.push_back(m.rect);
+  }
+  return ordered;
+}
+
+std::vector<TRect> ShowMonitors(const std::vector<TRect>& ordered, bool slidesOnEveryMonitor) {
+  if (ordered.empty()) return {};
+  std::vector<TRect> shows{ordered.front()};
+  const std::vector<TRect> others(ordered.begin() + 1, ordered.end());
+  const MonitorPlan plan = PlanMonitors(others, ordered.front(), slidesOnEveryMonitor);
+  shows.insert(shows.end(), plan.shows.begin(), plan.shows.end());
+  return shows;
 }
 
 bool FitsSlides(const TRect& windowRect, const std::vector<TRect>& monitors, const TRect& screen) {

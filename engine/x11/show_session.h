@@ -2,7 +2,9 @@
 // puts the canvas on the window, and the slide thread that draws on it.
 //
 // The slide thread, the effects and the canvas are the ones the Windows engine
-// uses; only the presenter knows X.  When the window changes its size, the show
+// uses; only the presenter knows X.  A session may also show its slides on
+// further monitors in step (mirrors, each with a canvas and a presenter of its
+// own), or show nothing but black.  When the window changes its size, the show
 // moves to a canvas of the new size and keeps its place: the old thread is
 // stopped and waited for first (so it never draws into a canvas that has gone),
 // and the new one draws the slide that was on the screen at once, whole, then
@@ -18,12 +20,15 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/graphics/canvas.h"
 #include "engine/package/mpf_format.h"
 #include "engine/show/full_screen.h"
 #include "engine/transitions/random.h"
+#include "engine/transitions/frame_log.h"
 #include "engine/transitions/slide_clock.h"
+#include "engine/transitions/slide_source.h"
 #include "engine/transitions/slide_thread.h"
 
 namespace pavonix::x11 {
@@ -46,6 +51,18 @@ class SurfacePresenter : public Presenter {
   virtual void Retarget(Canvas& canvas) = 0;
 };
 
+// A further monitor that shows the session's slides in step (`same` mode): a
+// canvas of its size, with the slides fitted to it, and a presenter of its own.
+struct MirrorSetup {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t monitor = 0;
+  // Its frame log; absent: none.
+  FrameLog* frameLog = nullptr;
+  // May throw WindowGone.
+  std::function<std::unique_ptr<SurfacePresenter>(Canvas&)> makePresenter;
+};
+
 struct SessionSetup {
   // The process's in-memory package header; it outlives the session.
   const PackageHeader* header = nullptr;
@@ -56,9 +73,25 @@ struct SessionSetup {
   std::function<std::unique_ptr<SurfacePresenter>(Canvas&)> makePresenter;
   // Run on each slide thread before its first pass.  May be absent.
   std::function<void()> threadStart;
-  // For tests; absent: the real clock and a generator seeded from the clock.
+  // For tests, and the beat of a show in step with other processes (lockstep.h);
+  // absent: the real clock and a generator seeded from the clock.
   SlideClock* clock = nullptr;
   RandomSource* random = nullptr;
+  // Where the slides come from when the show has several monitors or continues
+  // where the last one stopped; absent: the thread chooses them itself.
+  SlideSource* slides = nullptr;
+  // The monitor the session shows on (0 the primary): for the slide source and
+  // the frame log.
+  int32_t monitor = 0;
+  // The pause after the first slide, when not negative (StaggeredFirstPauseMs).
+  int32_t firstPauseMs = -1;
+  // The frame log; absent: the file PAVONIX_FRAME_LOG names, if any.
+  FrameLog* frameLog = nullptr;
+  // Further monitors in step with this one.
+  std::vector<MirrorSetup> mirrors;
+  // The window shows black and nothing else: no slide thread runs (a monitor
+  // other than the primary, in a show on the primary alone).
+  bool blank = false;
 };
 
 class ShowSession {
@@ -78,6 +111,8 @@ class ShowSession {
   bool Resize(int32_t width, int32_t height, bool fit);
   // Puts area back on the window from the canvas.
   void Repaint(const TRect& area);
+  // The same for mirror i's window.
+  void RepaintMirror(size_t i, const TRect& area);
   void IncludeRect(const TRect& r);
   // Asks the thread to stop and returns at once.
   void Terminate();
@@ -98,6 +133,11 @@ class ShowSession {
   std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<SurfacePresenter> presenter_;
   std::unique_ptr<SlideThread> thread_;
+  struct Mirror {
+    std::unique_ptr<Canvas> canvas;
+    std::unique_ptr<SurfacePresenter> presenter;
+  };
+  std::vector<Mirror> mirrors_;
   std::atomic<int32_t> fit_{0};
   int32_t width_ = 0;
   int32_t height_ = 0;

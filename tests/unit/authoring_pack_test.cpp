@@ -72,17 +72,22 @@ TEST_F(AuthoringPack, InputsLeftOutLeaveThePackageOfTheOthers) {
   const std::string broken = Put("broken.jpg", {0xFF, 0xD8, 0xFF, 0xC0, 0, 3});
   const std::string text = Put("notes.txt", {'h', 'i'});
   const std::string missing = (dir_ / "missing.jpg").string();
-  Bytes cut = Jpeg(40);
-  cut.resize(cut.size() / 2);
+  // Cut within its picture data: the show would fill the missing rows with grey.
+  Bytes cut = Jpeg(40, 640);
+  cut.resize(cut.size() * 2 / 3);
   const std::string png = Put("bad.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0});
+  const std::string cutShort = Put("cut.jpg", cut);
+  Bytes withoutEnd = Jpeg(50);
+  withoutEnd.resize(withoutEnd.size() - 2);
+  const std::string lacksEnd = Put("lacks end.jpg", withoutEnd);
 
-  Pack(files_, Request({tune, a, b, c}, "good.mpf"));
-  PackRequest all = Request({broken, tune, a, text, b, missing, png, c}, "all.mpf");
+  Pack(files_, Request({tune, a, b, c, lacksEnd}, "good.mpf"));
+  PackRequest all = Request({broken, tune, a, text, b, missing, png, c, cutShort, lacksEnd}, "all.mpf");
   all.onRefusal = OnRefusal::LeaveOut;
   const PackResult result = Pack(files_, all);
   EXPECT_EQ(Read(all.out), Read((dir_ / "good.mpf").string()))
       << "no room kept for the inputs left out, no byte of them written";
-  EXPECT_EQ(result.slides, 3u);
+  EXPECT_EQ(result.slides, 4u) << "a JPEG that lacks only its end marker has every row";
   EXPECT_EQ(result.sounds, 1u);
   EXPECT_EQ(result.bytes, static_cast<int64_t>(Read(all.out).size()));
 
@@ -95,7 +100,8 @@ TEST_F(AuthoringPack, InputsLeftOutLeaveThePackageOfTheOthers) {
                             Expected{1, InputOutcome::Kept, ""}, Expected{2, InputOutcome::Kept, ""},
                             Expected{3, InputOutcome::Refused, "unknown file type"},
                             Expected{5, InputOutcome::Refused, "cannot open the file"},
-                            Expected{6, InputOutcome::Refused, "not a readable PNG picture"}}) {
+                            Expected{6, InputOutcome::Refused, "not a readable PNG picture"},
+                            Expected{8, InputOutcome::Refused, kCutShort}, Expected{9, InputOutcome::Kept, ""}}) {
     EXPECT_EQ(result.inputs[e.index].outcome, e.outcome) << e.index;
     EXPECT_EQ(result.inputs[e.index].reason.substr(0, e.reason.size()), e.reason) << e.index;
     EXPECT_EQ(result.inputs[e.index].reason.find(dir_.path().string()), std::string::npos)

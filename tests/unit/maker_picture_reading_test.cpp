@@ -131,6 +131,29 @@ TEST_F(Pictures, TheFullReadMakesTheThumbnailFromThePicture) {
       << "the list names the file already";
 }
 
+// Phones' formats: the full read gives their size and a thumbnail, and the
+// preview is upright; the content decides, whatever the file is called.
+TEST_F(Pictures, HeifAvifAndWebpAreReadByTheirContent) {
+  const std::string data = std::string(PAVONIX_TEST_DATA) + "/pictures/";
+  Put("turned.heic", test::ReadFile(data + "grid-turned.heic"));
+  Put("named-wrongly.jpg", test::ReadFile(data + "quadrants-lossless.webp"));
+  Put("sideways.webp", test::ReadFile(data + "sideways.webp"));
+  Put("broken.heic", test::ReadFile(data + "grid-missing-tile.heic"));
+  const PictureReading heic = ReadPicture(files_, "turned.heic", box_);
+  EXPECT_EQ(heic.problem, "");
+  EXPECT_EQ(heic.facts.size, (PictureSize{800, 1000}));
+  EXPECT_EQ(heic.thumbnail.Height(), 72);
+  const PictureReading webp = ReadPicture(files_, "named-wrongly.jpg", box_);
+  EXPECT_EQ(webp.problem, "");
+  EXPECT_EQ(webp.facts.size, (PictureSize{64, 48}));
+  const PictureReading sideways = ReadPicture(files_, "sideways.webp", box_);
+  EXPECT_EQ(sideways.facts.orientation, 6);
+  const Bitmap preview = PictureForPreview(files_, "sideways.webp", box_, true);
+  EXPECT_EQ(preview.Width(), 48) << "turned upright";
+  EXPECT_EQ(preview.Height(), 64);
+  EXPECT_NE(ReadPicture(files_, "broken.heic", box_).problem.find("broken HEIF picture"), std::string::npos);
+}
+
 TEST(ScaleCovering, TheSmallestDecodeThatStillCoversTheBox) {
   struct Case {
     PictureSize size, box;

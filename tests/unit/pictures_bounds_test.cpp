@@ -103,6 +103,32 @@ Bytes NoiseRows(uint32_t width, uint32_t rows) {
   return raw;
 }
 
+// libpng takes the memory a chunk declares before reading it: a chunk that
+// claims 1.9 GB in a file of 150 bytes is refused first.
+TEST(PictureBounds, PngChunkLongerThanTheFileIsRefusedBeforeAllocating) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBigEndian(header, 16);
+  PutBigEndian(header, 12);
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  PutChunk(png, "IHDR", header);
+  PutBigEndian(png, 0x72000029);
+  png.insert(png.end(), {'e', 'X', 'I', 'f', 'I', 'I', '*', 0, 8, 0, 0, 0});
+  std::string message;
+  const std::optional<size_t> largest = LargestAllocationDuring([&] {
+    try {
+      pictures::ReadPng(png, "long.png");
+      ADD_FAILURE() << "read without an error";
+    } catch (const pictures::PictureError& e) {
+      message = e.what();
+    }
+  });
+  EXPECT_EQ(message, "long.png: broken PNG picture (a part of it runs past the end of the file)");
+  if (largest) {
+    EXPECT_LT(*largest, 1u << 20) << "bytes in one allocation";
+  }
+}
+
 TEST(PictureBounds, PngThatDeclaresMoreThanItsDataHoldsIsRefusedBeforeAllocating) {
   // The start of a real picture's data, as a cut or doctored file would hold it.
   const Bytes idat = Deflated(NoiseRows(50, 3));

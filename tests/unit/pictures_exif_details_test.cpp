@@ -71,5 +71,38 @@ TEST(ExifDetails, ReadsNothingFromBrokenDataAndNeverPastIt) {
   }
 }
 
+// The date a caption shows is DateTimeOriginal alone, read from the TIFF block
+// that any format's Exif data comes down to: a photo with only the time it was
+// last changed has no date taken.
+TEST(ExifDetails, ReadsDateTimeOriginalFromTheTiffBlockAlone) {
+  struct Case {
+    const char* label;
+    test::CameraExif exif;
+    std::string date;
+  };
+  const Case cases[] = {
+      {"taken", {false, 1, "2020:01:01 00:00:00", "2019:07:14 09:30:15", {}}, "2019:07:14 09:30:15"},
+      {"taken, big-endian", {true, 6, "", "2019:07:14 09:30:15", {}}, "2019:07:14 09:30:15"},
+      {"changed only", {false, 0, "2020:01:01 00:00:00", "", {}}, ""},
+      {"a camera without a clock", {false, 0, "", "0000:00:00 00:00:00", {}}, ""},
+      {"not a date", {true, 0, "", "14 July 2019, noon", {}}, ""},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = test::CameraJpeg(64, 48, {1, 2, 3}, c.exif);
+    const Bytes tiff = JpegExifTiff(file.data(), file.size());
+    ASSERT_GE(tiff.size(), 8u) << c.label;
+    EXPECT_EQ(DateTimeOriginal(tiff.data(), tiff.size()), c.date) << c.label;
+    // Every cut of the block: the sanitizers watch every read.
+    for (size_t size = 0; size < tiff.size(); ++size) {
+      const std::string cut = DateTimeOriginal(tiff.data(), size);
+      EXPECT_TRUE(cut.empty() || cut == c.date) << c.label << ", cut at " << size;
+    }
+  }
+  const Bytes plain = test::PlainJpeg(16, 16, {0, 0, 0});
+  EXPECT_TRUE(JpegExifTiff(plain.data(), plain.size()).empty());
+  const uint8_t notTiff[] = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0};
+  EXPECT_EQ(DateTimeOriginal(notTiff, sizeof notTiff), "");
+}
+
 }  // namespace
 }  // namespace pavonix::pictures

@@ -103,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The Exif data comes out as its raw TIFF block from every container, and its
+// orientation turns the picture, except in HEIF, whose own properties rule.
+TEST(Formats, ExifFromEveryContainerAndItsOrientation) {
+  struct Case {
+    const char* file;
+    int orientation;
+    PictureSize upright;
+    Color topLeft;  // of the upright picture
+  };
+  for (const Case& c : {Case{"sideways.webp", 6, {48, 64}, kBlue}, Case{"sideways.png", 8, {48, 64}, kGreen},
+                        Case{"dated.heic", 1, {64, 48}, kRed}}) {
+    const std::vector<uint8_t> data = Fixture(c.file);
+    const Picture picture = ReadPicture(data, c.file);
+    EXPECT_EQ(picture.info.orientation, c.orientation) << c.file;
+    ASSERT_GE(picture.info.exif.size(), 8u) << c.file;
+    const std::string head(picture.info.exif.begin(), picture.info.exif.begin() + 4);
+    EXPECT_TRUE(head == std::string("II*\0", 4) || head == std::string("MM\0*", 4)) << c.file;
+    const std::string exif(picture.info.exif.begin(), picture.info.exif.end());
+    EXPECT_NE(exif.find("2019:07:14 10:00:00"), std::string::npos) << c.file;
+    EXPECT_EQ(picture.pixels.Width(), c.upright.width) << c.file;
+    EXPECT_EQ(picture.pixels.Height(), c.upright.height) << c.file;
+    const Color got = picture.pixels.Pixel(4, 4);
+    EXPECT_LE(std::abs(got.R - c.topLeft.R) + std::abs(got.G - c.topLeft.G) + std::abs(got.B - c.topLeft.B), 30)
+        << c.file;
+  }
+}
+
 TEST(Formats, TheContentTellsTheFormatNotTheName) {
   const std::vector<uint8_t> webp = Fixture("quadrants-lossless.webp");
   const Picture picture = ReadPicture(webp, "holiday.jpg");

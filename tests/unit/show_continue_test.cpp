@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/show/continue_state.h"
@@ -249,6 +251,51 @@ TEST(ContinueStore, FileIsReplacedWholeAndItsFolderMade) {
   FileContinueStore blocked((dir / "file" / "sub" / "x.continue").string());
   EXPECT_FALSE(blocked.Save("x"));
   EXPECT_FALSE(blocked.Load().has_value());
+}
+
+// Two modules of one show (each with a store of its own) writing at once, while a
+// third reads: every read finds one state whole, and one of them stays.
+TEST(ContinueStore, TwoWritersAtOnceLeaveOneWholeState) {
+#ifdef _WIN32
+  // Windows keeps the state in the registry; there a file open for reading
+  // cannot be replaced.
+  GTEST_SKIP() << "the state file is Linux's";
+#endif
+  test::TempDir dir;
+  const std::string path = (dir / "pavonix" / "Ocean.continue").string();
+  const std::string states[2] = {std::string(48 * 1024, 'a') + "\n", std::string(40 * 1024, 'b') + "\n"};
+  std::atomic<bool> done{false};
+  std::atomic<int> failedSaves{0};
+  std::vector<std::thread> writers;
+  for (const std::string& state : states) {
+    writers.emplace_back([&path, &state, &failedSaves] {
+      FileContinueStore store(path);
+      for (int i = 0; i < 200; ++i) {
+        if (!store.Save(state)) ++failedSaves;
+      }
+    });
+  }
+  int reads = 0, torn = 0;
+  std::thread reader([&] {
+    FileContinueStore store(path);
+    while (!done.load()) {
+      const std::optional<std::string> text = store.Load();
+      if (!text) continue;
+      ++reads;
+      if (*text != states[0] && *text != states[1]) ++torn;
+    }
+  });
+  for (std::thread& w : writers) w.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(failedSaves.load(), 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  const std::optional<std::string> last = FileContinueStore(path).Load();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_TRUE(*last == states[0] || *last == states[1]);
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
 }
 
 TEST(ContinueStore, FilePathFollowsTheStateFolderRules) {

@@ -1,5 +1,6 @@
 // mpftool pack with today's photos: --fit, --upright, --quality, PNG input, the
-// advice about large and sideways pictures, and progress on a terminal.
+// layouts and captions, the advice about large and sideways pictures, and
+// progress on a terminal.
 // Natively only, like the other tests that run mpftool.
 #ifndef _WIN32
 
@@ -182,6 +183,28 @@ TEST_F(MpfToolPictures, PngBecomesAJpegSlideOnBlack) {
   EXPECT_FALSE(std::filesystem::exists(Path("bad.mpf.mpftool-tmp")));
 }
 
+// Phones' formats become slides, upright; the report says what became of them,
+// and what the user should know about a picture is said on its own line.
+TEST_F(MpfToolPictures, TakesHeifAvifAndWebpWithTheirNotes) {
+  const std::string data = std::string(PAVONIX_TEST_DATA) + "/pictures/";
+  for (const char* name : {"grid-turned.heic", "quadrants-10bit.avif", "animated.webp", "ramp-adobe.jpg"}) {
+    std::filesystem::copy_file(data + name, Path(name));
+  }
+  const Result r = Run({"pack", "out.mpf", "--fit", "400x400", "grid-turned.heic", "quadrants-10bit.avif",
+                        "animated.webp", "ramp-adobe.jpg"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("4 slides"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 HEIF, AVIF or WebP pictures encoded as JPEG"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the colours of 1 picture converted into sRGB"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("mpftool: note: animated.webp: animated WebP: the first frame is used\n"), std::string::npos)
+      << r.err;
+  const std::vector<Bytes> slides = Slides("out.mpf");
+  ASSERT_EQ(slides.size(), 4u);
+  const Bitmap turned = test::Decoded(slides[0]);
+  EXPECT_EQ(turned.Width(), 320) << "800x1000 as shown, fitted into 400x400";
+  EXPECT_EQ(turned.Height(), 400);
+}
+
 TEST_F(MpfToolPictures, AdvisesOnLargeAndSidewaysPicturesWithoutChangingThem) {
   const Bytes wide = Photo(3841, 16), sideways = Photo(16, 8, 6), plain = Photo(16, 8);
   Put("wide.jpg", wide);
@@ -248,6 +271,54 @@ TEST_F(MpfToolPictures, RefusesBadOptionsAndBadPictures) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
     EXPECT_FALSE(std::filesystem::exists(Path("out.mpf"))) << c.label;
     EXPECT_FALSE(std::filesystem::exists(Path("out.mpf.mpftool-tmp"))) << c.label;
+  }
+}
+
+TEST_F(MpfToolPictures, AroundAndCaptionOptions) {
+  Put("wide.jpg", Photo(300, 200));
+  Put("tall.jpg", Photo(100, 200));
+  Put("tall2.jpg", Photo(90, 200));
+  Put("tall2.txt", Bytes{'C', 'a', 'f', 0xE9});
+  // Black and no caption are today's package, byte for byte.
+  ASSERT_EQ(Run({"pack", "plain.mpf", "--fit", "160x90", "wide.jpg", "tall.jpg"}).exit, 0);
+  const Result black = Run({"pack", "black.mpf", "--fit", "160x90", "--around", "black", "--caption", "none",
+                            "--fill-loss", "50", "wide.jpg", "tall.jpg"});
+  ASSERT_EQ(black.exit, 0) << black.err;
+  EXPECT_EQ(ReadBytes(Path("black.mpf")), ReadBytes(Path("plain.mpf")));
+
+  const Result pair = Run({"pack", "pair.mpf", "--fit", "160x90", "--around", "pair", "--caption", "text",
+                           "wide.jpg", "tall.jpg", "tall2.jpg"});
+  ASSERT_EQ(pair.exit, 0) << pair.err;
+  EXPECT_NE(pair.out.find("pair.mpf: 2 slides, 0 sound tracks"), std::string::npos) << pair.out;
+  EXPECT_NE(pair.out.find("1 picture on a blurred backdrop, 2 pictures side by side on 1 slide"),
+            std::string::npos)
+      << pair.out;
+  EXPECT_NE(pair.err.find("tall2.jpg: the caption file tall2.txt is not UTF-8 text: no caption"),
+            std::string::npos)
+      << pair.err;
+  const std::vector<Bytes> slides = Slides("pair.mpf");
+  ASSERT_EQ(slides.size(), 2u);
+  EXPECT_EQ(test::Decoded(slides[1]).Width(), 160);
+
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"around without a screen", {"--around", "blur"}, "--around needs --fit WxH"},
+      {"an unknown layout", {"--fit", "160x90", "--around", "tile"}, "--around takes black, blur, fill or pair"},
+      {"an unknown caption", {"--caption", "time"}, "--caption takes none, date, name or text"},
+      {"loss over 100", {"--fill-loss", "101"}, "--fill-loss must be between 0 and 100"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"pack", "out.mpf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("wide.jpg");
+    const Result r = Run(args);
+    EXPECT_EQ(r.exit, 2) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.mpf"))) << c.label;
   }
 }
 

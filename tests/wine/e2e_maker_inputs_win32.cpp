@@ -272,6 +272,62 @@ TEST(MakerInputs, EveryBadInputIsToldAndChangesNothing) {
   EXPECT_EQ(maker.Close(), 0);
 }
 
+// Whether the package holds the file's bytes as they are (a JPEG that needs
+// neither fitting nor turning goes in unchanged).
+bool Holds(const Bytes& package, const Bytes& file) {
+  return std::search(package.begin(), package.end(), file.begin(), file.end()) != package.end();
+}
+
+TEST(MakerInputs, NamesInGreekCyrillicAndChineseComeInByEveryDoorAndBuild) {
+  Folder work("maker names");
+  const std::string folder = work / "Φωτογραφίες 照片";
+  ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
+  const std::vector<std::string> names{"Παραλία.jpg", "Пляж.jpg", "海滩.jpg"};
+  std::vector<std::string> paths;
+  std::vector<Bytes> jpegs;
+  for (size_t i = 0; i < names.size(); ++i) {
+    paths.push_back(folder + "\\" + names[i]);
+    jpegs.push_back(test::PlainJpeg(320, 240, {static_cast<uint8_t>(40 + 80 * i), 120, 200}));
+    WriteFileBytesUtf8(paths.back(), jpegs.back());
+  }
+
+  // The command line, a drop and Add pictures...
+  MakerHome home;
+  Maker maker(home, Quoted(paths[0]));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 1; }, 10s));
+  ASSERT_TRUE(maker.Drop({paths[1]}));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 2; }, 10s));
+  maker.Click(id::AddPictures);
+  ASSERT_TRUE(maker.AnswerFileDialog("Add pictures", paths[2]));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 3; }, 10s));
+  EXPECT_EQ(maker.Column(id::SlideList, id::kColumnName), names);
+  ASSERT_TRUE(maker.WaitUntilRead());
+  EXPECT_EQ(maker.Status(), "3 slides, 0 tracks");
+  EXPECT_EQ(maker.Column(id::SlideList, id::kColumnSize), (std::vector<std::string>(3, "320 x 240")));
+
+  // ... and the build, into a package whose name is Greek as well.
+  const std::string saved = folder + "\\Παραλία.mpf";
+  maker.Click(id::SavePackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Save package", saved));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saved Παραλία.mpf", 0) == 0; }, 30s)) << maker.Status();
+  const Bytes package = ReadFileBytesUtf8(saved);
+  for (size_t i = 0; i < jpegs.size(); ++i) EXPECT_TRUE(Holds(package, jpegs[i])) << names[i];
+  EXPECT_EQ(maker.CloseWithoutQuestion(), 0);
+
+  // mpftool pack takes the same names from its command line.
+  const std::string packed = folder + "\\Пляж.mpf";
+  Process tool(Process::Utf8Line{Quoted(ProgramFromEnvironment("MPFTOOL_EXE")) + " pack " + Quoted(packed) + " " +
+                                 Quoted(paths[0]) + " " + Quoted(paths[1]) + " " + Quoted(paths[2])});
+  EXPECT_EQ(tool.WaitExit(60s), 0);
+  const Bytes byTool = ReadFileBytesUtf8(packed);
+  for (size_t i = 0; i < jpegs.size(); ++i) EXPECT_TRUE(Holds(byTool, jpegs[i])) << names[i];
+  for (const std::string& p : paths) DeleteFileW(Wide(p).c_str());
+  DeleteFileW(Wide(saved).c_str());
+  DeleteFileW(Wide(packed).c_str());
+  RemoveDirectoryW(Wide(folder).c_str());
+}
+
 TEST(MakerInputs, TheWindowWithTwelvePhotos) {
   Folder work("maker twelve");
   const Color colours[] = {{235, 206, 135}, {80, 127, 255},  {0, 215, 255},   {87, 139, 46},  {214, 112, 218},

@@ -34,7 +34,7 @@ bool RemoteMemory::Read(void* data, size_t size, size_t at) const {
 }
 
 Maker::Maker(const MakerHome& home, const std::string& arguments)
-    : process("\"" + home.Exe() + "\"" + (arguments.empty() ? "" : " " + arguments)) {
+    : process(Process::Utf8Line{"\"" + home.Exe() + "\"" + (arguments.empty() ? "" : " " + arguments)}) {
   window = WaitForWindow(process.Id(), id::kMainClass, 20s);
   handle = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION, FALSE,
                        process.Id());
@@ -48,11 +48,12 @@ Maker::~Maker() {
 void Maker::Click(int controlId) const { PostMessageA(Control(controlId), BM_CLICK, 0, 0); }
 
 void Maker::SetText(int controlId, const std::string& text) const {
-  SendMessageTimeoutA(Control(controlId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+  const std::wstring wide = Wide(text);
+  SendMessageTimeoutW(Control(controlId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG,
                       5000, nullptr);
 }
 
-std::string Maker::Text(int controlId) const { return WindowText(Control(controlId)); }
+std::string Maker::Text(int controlId) const { return WindowTextUtf8(Control(controlId)); }
 
 bool Maker::Checked(int controlId) const {
   DWORD_PTR state = 0;
@@ -74,19 +75,19 @@ int Maker::Rows(int listId) const {
 
 std::string Maker::Cell(int listId, int row, int column) const {
   constexpr size_t kText = 512;
-  RemoteMemory memory(handle, sizeof(LVITEMA) + kText);
-  LVITEMA item{};
+  RemoteMemory memory(handle, sizeof(LVITEMW) + kText * sizeof(wchar_t));
+  LVITEMW item{};
   item.iSubItem = column;
-  item.pszText = static_cast<char*>(memory.Address()) + sizeof(LVITEMA);
+  item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(memory.Address()) + sizeof(LVITEMW));
   item.cchTextMax = kText;
   memory.Write(&item, sizeof item);
   DWORD_PTR length = 0;
-  SendMessageTimeoutA(Control(listId), LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+  SendMessageTimeoutW(Control(listId), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                       reinterpret_cast<LPARAM>(memory.Address()), SMTO_ABORTIFHUNG, 5000, &length);
-  std::string text(kText, '\0');
-  memory.Read(text.data(), kText, sizeof(LVITEMA));
-  text.resize(text.find('\0'));
-  return text;
+  std::wstring text(kText, L'\0');
+  memory.Read(text.data(), kText * sizeof(wchar_t), sizeof(LVITEMW));
+  text.resize(text.find(L'\0'));
+  return Utf8(text);
 }
 
 std::vector<std::string> Maker::Column(int listId, int column) const {
@@ -124,13 +125,14 @@ bool Maker::Drop(const std::vector<std::string>& paths) const {
     POINT pt;
     BOOL fNC;
     BOOL fWide;
-  } header{sizeof(DropFiles), {40, 40}, FALSE, FALSE};
+  } header{sizeof(DropFiles), {40, 40}, FALSE, TRUE};
   std::vector<char> block(reinterpret_cast<const char*>(&header), reinterpret_cast<const char*>(&header) + sizeof header);
-  for (const std::string& path : paths) {
-    block.insert(block.end(), path.begin(), path.end());
-    block.push_back('\0');
-  }
-  block.push_back('\0');
+  const auto add = [&](const std::wstring& name) {
+    const auto* bytes = reinterpret_cast<const char*>(name.c_str());
+    block.insert(block.end(), bytes, bytes + (name.size() + 1) * sizeof(wchar_t));
+  };
+  for (const std::string& path : paths) add(Wide(path));
+  add(L"");
   RemoteMemory memory(handle, block.size());
   if (!memory.Write(block.data(), block.size())) return false;
   if (!PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory.Address()), 0)) return false;
@@ -176,7 +178,8 @@ bool Maker::AnswerFileDialog(const std::string& caption, const std::string& path
       },
       5s);
   if (edit == nullptr) return false;
-  SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
+  const std::wstring name = Wide(path);
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
   // Its button, not the list or the tool bar that share the id.
   HWND button = nullptr;
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {

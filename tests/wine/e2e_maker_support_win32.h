@@ -48,7 +48,8 @@ class RemoteMemory {
 class Maker {
  public:
   // Starts the Maker with the arguments (already quoted as needed) and waits
-  // for its window.
+  // for its window.  Texts and names here are UTF-8, and go to the Maker and
+  // come back from it in wide characters.
   Maker(const MakerHome& home, const std::string& arguments = "");
   ~Maker();
 

@@ -9,6 +9,7 @@
 // E2E_EXPECT_DPI (default 96) is the DPI the prefix runs at.  With
 // E2E_SCREENSHOT_DIR set, pictures are left there as maker-<dpi>-<state>.bmp.
 #include <windows.h>
+#include <mmsystem.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -483,6 +484,64 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   EXPECT_EQ(maker.Close(), 0);
 }
 
+TEST(Maker, FullScreenPreviewsAndDeadMakersLeaveNothingInTheTemporaryFolder) {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof temp, temp);
+  const std::string base = std::string(temp) + "Pavonix Maker ";
+  // What a Maker that was killed left: its process is gone.
+  DWORD deadId = 0;
+  {
+    Process ended(Quoted(ProgramFromEnvironment("MPFTOOL_EXE")) + " --version");
+    deadId = ended.Id();
+    ASSERT_EQ(ended.WaitExit(30s), 0);
+  }
+  const std::string dead = base + std::to_string(deadId);
+  ASSERT_TRUE(CreateDirectoryA(dead.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((dead + "\\preview-1").c_str(), nullptr));
+  WriteFileBytes(dead + "\\preview-1\\Pavonix Maker preview.mpf", Bytes(1000, 1));
+  WriteFileBytes(dead + "\\in use", {});
+  // The folder of a Maker that runs: its "in use" file is held open.
+  const std::string alive = base + std::to_string(GetCurrentProcessId()) + "-7";
+  ASSERT_TRUE(CreateDirectoryA(alive.c_str(), nullptr));
+  const HANDLE held = CreateFileA((alive + "\\in use").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  Folder work("maker temporary");
+  const std::string photo = work / "blue.jpg";
+  WriteFileBytes(photo, test::PlainJpeg(640, 480, kBlue));
+  MakerHome home;
+  Maker maker(home, Quoted(photo));
+  ASSERT_NE(maker.window, nullptr);
+  EXPECT_FALSE(FolderExists(dead)) << "the dead Maker's folder stays";
+  EXPECT_TRUE(FileExists(alive + "\\in use")) << "a running Maker's folder went";
+  CloseHandle(held);
+  DeleteFileA((alive + "\\in use").c_str());
+  RemoveDirectoryA(alive.c_str());
+
+  const std::string own = base + std::to_string(maker.process.Id());
+  ASSERT_TRUE(maker.WaitUntilRead());
+  const auto previews = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : FolderNames(own)) {
+      if (name.rfind("preview", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+  for (int round = 0; round < 2; ++round) {
+    maker.Click(id::FullScreen);
+    HWND show = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (show = FindWindowA("PavonixFullScreen", nullptr)) != nullptr; }, 30s))
+        << maker.Status();
+    EXPECT_EQ(previews().size(), 1u) << "the show's package and engine lie in the work folder while it runs";
+    PostMessageA(show, WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(maker.window) != FALSE; }, 15s)) << "the Maker never came back";
+    EXPECT_TRUE(previews().empty()) << "round " << round << ": the ended show's files stay: " << previews().front();
+  }
+  EXPECT_EQ(maker.Close(), 0);
+  EXPECT_FALSE(FolderExists(own));
+}
+
 TEST(Maker, CancelDuringABuildOf200PhotosLeavesNothingBehind) {
   Folder work("maker cancel");
   const std::string photos = work / "photos";
@@ -531,6 +590,163 @@ TEST(Maker, CancelDuringABuildOf200PhotosLeavesNothingBehind) {
   EXPECT_FALSE(IsWindowVisible(maker.Control(id::CancelBuild)));
   EXPECT_TRUE(maker.Enabled(id::MakeInstaller));
   maker.Close();
+}
+
+TEST(Maker, AnEditMadeWhileABuildRunsStaysUnsavedAndNoPackageOpensMeanwhile) {
+  Folder work("maker revision");
+  const std::string photos = work / "photos";
+  CreateDirectoryA(photos.c_str(), nullptr);
+  const Bytes photo = test::CameraJpeg(2400, 1800, {90, 120, 60}, test::CameraExif{false, 1});
+  for (int i = 0; i < 60; ++i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "\\photo%03d.jpg", i);
+    WriteFileBytes(photos + n, photo);
+  }
+  const std::string other = work / "other.mpf";
+  WriteFileBytes(other, Bytes(200, 0));
+  MakerHome home;
+  Maker maker(home, Quoted(photos));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 60; }, 20s));
+  maker.Choose(id::Target, 1);
+  maker.Click(id::SavePackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Save package", work / "show.mpf"));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saving the package: slide", 0) == 0; }, 60s))
+      << maker.Status();
+
+  // The interval changed while the build runs (the status, set on the same
+  // thread, proves that the build had not ended when the edit was taken).
+  maker.SetText(id::Interval, "12");
+  ASSERT_EQ(maker.Status().rfind("Saving the package", 0), 0u) << "the build ended too soon: " << maker.Status();
+  // Ctrl+O and a dropped package are both refused while the build runs.
+  PostMessageA(maker.window, WM_COMMAND, MAKEWPARAM(id::OpenPackage, 1), 0);
+  const MessageBox byKey = WaitForMessageBox(maker.process.Id(), 10s);
+  EXPECT_EQ(byKey.text.rfind("A package cannot be opened while a build runs", 0), 0u) << byKey.text;
+  if (byKey.hwnd != nullptr) PressButton(byKey, byKey.buttons.size() == 1 ? byKey.buttons[0] : "&No");
+  ASSERT_TRUE(WaitUntil([&] { return byKey.hwnd == nullptr || !IsWindow(byKey.hwnd); }, 5s));
+  if (maker.Status().rfind("Saving the package", 0) == 0) {
+    maker.Drop({other});
+    const MessageBox byDrop = WaitForMessageBox(maker.process.Id(), 10s);
+    EXPECT_EQ(byDrop.text.rfind("A package cannot be opened while a build runs", 0), 0u) << byDrop.text;
+    if (byDrop.hwnd != nullptr) PressButton(byDrop, byDrop.buttons.size() == 1 ? byDrop.buttons[0] : "&No");
+  }
+
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saved show.mpf", 0) == 0; }, 120s)) << maker.Status();
+  EXPECT_EQ(maker.Rows(id::SlideList), 60) << "no package took the place of the list";
+  // The package holds the interval it was started with; the edit is not saved.
+  PostMessageA(maker.window, WM_CLOSE, 0, 0);
+  const MessageBox question = WaitForMessageBox(maker.process.Id(), 10s);
+  EXPECT_EQ(question.text.rfind("Close the Maker? The pictures and settings have not been saved", 0), 0u)
+      << "the edit made during the build counts as saved";
+  if (question.hwnd != nullptr) PressButton(question, "&Yes");
+  EXPECT_EQ(maker.process.WaitExit(15s), 0);
+}
+
+// A wave file of silence, 16-bit mono at 22050 Hz.
+Bytes SilentWave(int seconds) {
+  const uint32_t data = static_cast<uint32_t>(seconds) * 22050 * 2;
+  Bytes wave;
+  const auto text = [&](const char* t) { wave.insert(wave.end(), t, t + 4); };
+  const auto number = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  text("RIFF");
+  number(36 + data, 4);
+  text("WAVE");
+  text("fmt ");
+  number(16, 4);
+  number(1, 2);          // PCM
+  number(1, 2);          // mono
+  number(22050, 4);      // samples a second
+  number(22050 * 2, 4);  // bytes a second
+  number(2, 2);
+  number(16, 2);
+  text("data");
+  number(data, 4);
+  wave.resize(wave.size() + data, 0);
+  return wave;
+}
+
+TEST(MakerMusic, TheSecondTrackPlaysToItsEndAfterTheFirstIsLeft) {
+  if (waveOutGetNumDevs() == 0) GTEST_SKIP() << "no sound device (wine_e2e_maker_music brings one)";
+  Folder work("maker music");
+  const std::string first = work / "first.wav", second = work / "second.wav";
+  WriteFileBytes(first, SilentWave(5));
+  WriteFileBytes(second, SilentWave(5));
+  MakerHome home;
+  Maker maker(home, Joined({first, second}));
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::TrackList) == 2; }, 10s));
+  maker.SetRowState(id::TrackList, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  maker.Click(id::Play);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Playing first.wav..."; }, 10s)) << maker.Status();
+  // The second track, played while the first still plays: the first's player
+  // is closed, and its report of that comes while the second plays.
+  maker.SetRowState(id::TrackList, 0, 0, LVIS_SELECTED);
+  maker.SetRowState(id::TrackList, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  maker.Click(id::Play);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Playing second.wav..."; }, 10s)) << maker.Status();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return !maker.Enabled(id::Stop); }, 30s)) << "the second track never ended";
+  const auto played = std::chrono::steady_clock::now() - started;
+  // A track of five seconds plays no faster than in real time.
+  EXPECT_GE(played, 4s) << "the second track stopped after "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(played).count() << " ms";
+  std::printf("[ value ] the second track played %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(played).count()));
+  EXPECT_EQ(maker.Status(), "0 slides, 2 tracks");
+  EXPECT_EQ(maker.Close(), 0);
+}
+
+TEST(Maker, OpeningALargePackageShowsItsProgressAndCanBeCancelled) {
+  Folder work("maker open large");
+  const Bytes photo = test::CameraJpeg(2400, 1800, {60, 90, 120}, test::CameraExif{false, 1});
+  std::vector<std::string> photos;
+  for (int i = 0; i < 120; ++i) {
+    photos.push_back(work / ("p" + std::to_string(i) + ".jpg"));
+    WriteFileBytes(photos.back(), photo);
+  }
+  const std::string package = work / "large.mpf";
+  ASSERT_EQ(RunMpftool("pack " + Quoted(package) + " " + Joined(photos)), 0);
+  MakerHome home;
+  Maker maker(home);
+  ASSERT_NE(maker.window, nullptr);
+  const std::string own = [&] {
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + "Pavonix Maker " + std::to_string(maker.process.Id());
+  }();
+  const auto opened = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : FolderNames(own)) {
+      if (name.rfind("package", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+
+  maker.Click(id::OpenPackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Open package", package));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Opening large.mpf: checking slide", 0) == 0; }, 30s))
+      << maker.Status();
+  // The window answers while the slides are checked.
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutA(maker.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0);
+  EXPECT_TRUE(IsWindowVisible(maker.Control(id::CancelBuild)));
+  EXPECT_FALSE(maker.Enabled(id::SavePackage));
+  maker.Click(id::CancelBuild);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status() == "Cancelled: large.mpf was not opened."; }, 30s))
+      << maker.Status();
+  EXPECT_EQ(maker.Rows(id::SlideList), 0);
+  EXPECT_TRUE(opened().empty()) << "the cancelled opening leaves its files: " << opened().front();
+  EXPECT_TRUE(maker.Enabled(id::SavePackage));
+
+  // Opened to its end, the package takes the list.
+  maker.Click(id::OpenPackage);
+  ASSERT_TRUE(maker.AnswerFileDialog("Open package", package));
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 120; }, 120s)) << maker.Status();
+  EXPECT_EQ(WindowText(maker.window), "large.mpf - Pavonix Maker");
+  EXPECT_EQ(opened().size(), 1u);
+  EXPECT_EQ(maker.CloseWithoutQuestion(), 0);
 }
 
 TEST(Maker, APackageMadeByMpftoolOpensAndSavesBackByteForByte) {

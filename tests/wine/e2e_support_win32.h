@@ -95,6 +95,11 @@ class Process {
   // starts a line that a caller gives CreateProcess as it stands (see
   // StartAsWindowsDoes).
   Process(const std::string& program, const std::string& commandLine);
+  // A whole line in UTF-8, started through the wide function: names in any language.
+  struct Utf8Line {
+    std::string text;
+  };
+  explicit Process(const Utf8Line& commandLine);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -166,6 +171,15 @@ std::vector<HWND> WindowsOf(DWORD processId);
 // waited for up to timeout; null when none came.
 HWND WaitForWindow(DWORD processId, const std::string& windowClass, std::chrono::milliseconds timeout);
 std::string WindowText(HWND hwnd);
+// The text of a window in UTF-8, asked for in wide characters.
+std::string WindowTextUtf8(HWND hwnd);
+// UTF-8 and UTF-16, for the tests that handle names in any language.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+// Files whose (UTF-8) names may hold any letter.
+void WriteFileBytesUtf8(const std::string& path, const std::vector<uint8_t>& bytes);
+bool FileExistsUtf8(const std::string& path);
+std::vector<uint8_t> ReadFileBytesUtf8(const std::string& path);
 std::string ClassOf(HWND hwnd);
 
 // Message boxes and the standard message dialog (class #32770).

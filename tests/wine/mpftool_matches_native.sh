@@ -119,6 +119,18 @@ files_same "pack --fit: same bytes" native8.mpf wine8.mpf
 same "pack --upright --quality" pack9 0 pack @9.mpf --upright --quality 50 sideways.jpg sideways-odd.jpg alpha.png
 files_same "pack --upright --quality: same bytes" native9.mpf wine9.mpf
 same "pack advice" pack10 0 pack @10.mpf sideways.jpg large.jpg
+# Slides composed around the photos and captions drawn with FreeType: the same
+# pixels, so the same bytes, on both sides.
+printf '\316\240\316\261\317\201\316\261\316\273\316\257\316\261 at noon\n' >sideways.txt
+printf 'Caf\351\n' >grey.txt
+same "pack --around blur --caption text" pack11 0 pack @11.mpf --fit 320x180 --around blur --caption text \
+  large.jpg sideways.jpg alpha.png grey.jpg
+files_same "pack --around blur --caption text: same bytes" native11.mpf wine11.mpf
+same "pack --around pair --caption name" pack12 0 pack @12.mpf --fit 320x180 --around pair --caption name \
+  sideways.jpg sideways-odd.jpg large.jpg
+files_same "pack --around pair --caption name: same bytes" native12.mpf wine12.mpf
+same "pack --around fill" pack13 0 pack @13.mpf --fit 320x180 --around fill --fill-loss 30 large.jpg alpha.png
+files_same "pack --around fill: same bytes" native13.mpf wine13.mpf
 
 same "bundle" bundle1 0 bundle "Sky Show" @2.mpf @-bundle --engine grey.jpg --installer note.mid
 for f in native-bundle/*; do files_same "bundle $(basename "$f")" "$f" "wine-bundle/$(basename "$f")"; done

@@ -9,7 +9,7 @@ add_executable(e2e_maker ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_inputs_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_support_win32.cpp
                ${PROJECT_SOURCE_DIR}/tests/unit/maker_support.cpp)
-target_link_libraries(e2e_maker PRIVATE pavonix_e2e_support pavonix_picture_test_support comctl32 psapi)
+target_link_libraries(e2e_maker PRIVATE pavonix_e2e_support pavonix_picture_test_support comctl32 psapi winmm)
 add_dependencies(e2e_maker pavonix-maker pavonix corvessa mpftool system_launcher)
 set(maker_shots ${CMAKE_CURRENT_BINARY_DIR}/maker-shots)
 file(MAKE_DIRECTORY ${maker_shots})
@@ -26,3 +26,7 @@ add_wine_test(NAME wine_e2e_maker_dpi144
   COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" ${CMAKE_CURRENT_LIST_DIR}/e2e_dpi.sh maker
           $<TARGET_FILE:e2e_maker> 144 MakerInputs.TheWindowWithTwelvePhotos)
 set_tests_properties(wine_e2e_maker_dpi144 PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "${e2e_maker_env}")
+
+# The music preview, with a sound device of the test's own.
+add_wine_test(NAME wine_e2e_maker_music COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_music.sh $<TARGET_FILE:e2e_maker>)
+set_tests_properties(wine_e2e_maker_music PROPERTIES TIMEOUT 120 ENVIRONMENT_MODIFICATION "${e2e_maker_env}")

@@ -1,8 +1,9 @@
 /* Helpers for the X11 end-to-end tests.
  *
- * x11_window WIDTH HEIGHT [VISUAL]
+ * x11_window [--at X Y] WIDTH HEIGHT [VISUAL]
  *   A plain window, as a host (a preview pane) makes one for a module: maps a
- *   black window of that size at (50, 50), prints its id in hexadecimal, then
+ *   black window of that size at (50, 50), or at (X, Y) (a window over one
+ *   monitor, as XScreenSaver makes for each), prints its id in hexadecimal, then
  *   follows the commands on its standard input, one a line, answering each with
  *   "done" (at the end of the input it lives on until it is killed):
  *     size W H            resize it and wait until the server has done so
@@ -157,8 +158,16 @@ int main(int argc, char** argv) {
     fflush(stdout);
     return code;
   }
+  int x = 50, y = 50;
+  if (argc >= 4 && strcmp(argv[1], "--at") == 0) {
+    x = atoi(argv[2]);
+    y = atoi(argv[3]);
+    argv += 3;
+    argc -= 3;
+  }
   if (argc != 3 && argc != 4) {
-    fprintf(stderr, "usage: x11_window WIDTH HEIGHT [default|argb|direct-inverted] | --grab WINDOW FILE | --cursor\n");
+    fprintf(stderr,
+            "usage: x11_window [--at X Y] WIDTH HEIGHT [default|argb|direct-inverted] | --grab WINDOW FILE | --cursor\n");
     return 2;
   }
   const char* kind = argc == 4 ? argv[3] : "default";
@@ -205,7 +214,7 @@ int main(int argc, char** argv) {
     valueMask |= CWColormap | CWBorderPixel;
   }
   const Window window =
-      XCreateWindow(display, root, 50, 50, (unsigned)atoi(argv[1]), (unsigned)atoi(argv[2]), 0, depth, InputOutput,
+      XCreateWindow(display, root, x, y, (unsigned)atoi(argv[1]), (unsigned)atoi(argv[2]), 0, depth, InputOutput,
                     visual, valueMask, &attributes);
   XSelectInput(display, window, StructureNotifyMask);
   XMapWindow(display, window);

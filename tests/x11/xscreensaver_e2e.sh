@@ -7,9 +7,15 @@
 # - the user's ~/.xscreensaver selects "pavonix -root --package SAMPLE";
 # - xscreensaver-command -activate: within 3 s the screen shows the slide
 #   centred on black, as pavonix-render draws it;
-# - -deactivate: the module's process is gone within 0.5 s.
+# - -deactivate: the module's process is gone within 0.5 s;
+# - then on two monitors (Xorg's dummy driver, tests/wine/two-monitors.sh: the
+#   primary 1920x1080 on the right of a second 1024x768), where the daemon runs
+#   one module per monitor: the primary shows slide 0 and the second monitor
+#   slide 1 in `each` mode, slide 0 in `same` mode, black in `primary` mode;
+#   -deactivate ends both modules.
 set -u
 pavonix=$(readlink -f "$1") render=$(readlink -f "$2") mpftool=$(readlink -f "$3") work=$(readlink -f "$4")
+here=$(dirname "$(readlink -f "$0")")
 # Elsewhere than CI a developer's ctest skips it (77); in CI a skip would hide it.
 if [ "$(id -u)" != 0 ]; then echo "SKIP: needs root to make a user"; [ -n "${CI:-}" ] && exit 1; exit 77; fi
 rm -rf "$work"
@@ -34,6 +40,7 @@ cleanup() {
   pkill -u "$user" 2>/dev/null
   sleep 0.2
   kill "$xvfb" 2>/dev/null
+  if declare -F two_monitors_stop >/dev/null; then two_monitors_stop; fi
   wait 2>/dev/null
   userdel --remove "$user" 2>/dev/null
 }
@@ -87,4 +94,59 @@ if [ -n "$module" ] && ! alive "$module"; then
 else
   bad "-deactivate: the module is still running after 0.5 s: $(ps -o pid,etimes,stat,args -u "$user")"
 fi
+
+# 2. Two monitors: one module on each.
+as_user xscreensaver-command -exit >/dev/null 2>&1
+pkill -u "$user" 2>/dev/null
+TWO_MONITORS_PRIMARY=1920x1080 TWO_MONITORS_SECOND=1024x768
+# shellcheck source=tests/wine/two-monitors.sh
+. "$here/../wine/two-monitors.sh" "$work" || exit 1
+convert -size 400x300 gradient:green-black -quality 95 slide1.jpg
+for mode in each same primary; do
+  "$mpftool" pack "$mode.mpf" --interval 60 --sound off --effects "$only1" --monitors "$mode" --continue off \
+    slide.jpg slide1.jpg >/dev/null || bad "mpftool pack $mode.mpf"
+  chmod 644 "$mode.mpf"
+done
+"$render" --effect 1 --from black.png --to slide.jpg --size 1920x1080 --out s0-primary >/dev/null || bad "render"
+"$render" --effect 1 --from black.png --to slide1.jpg --size 1024x768 --out s1-second >/dev/null || bad "render"
+"$render" --effect 1 --from black.png --to slide.jpg --size 1024x768 --out s0-second >/dev/null || bad "render"
+convert -size 1024x768 xc:black black-second.png
+# crop_differs <x y w h> <expected png>: the pixels of shot.png's part that differ.
+crop_differs() {
+  convert shot.png -crop "$3x$4+$1+$2" +repage png:- | compare -metric AE - "$5" null: 2>&1 | sed 's/[^0-9].*//'
+}
+while read -r mode second_shows expected; do
+  sed -i "s|^programs:.*|programs:\t$pavonix -root --package $work/$mode.mpf \\\\n|" "$work/home/.xscreensaver"
+  as_user xscreensaver --no-splash >"daemon-$mode.log" 2>&1 &
+  for _ in $(seq 100); do as_user xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.05; done
+  start=$(now_ms)
+  as_user xscreensaver-command -activate >/dev/null 2>&1 || bad "$mode: xscreensaver-command -activate"
+  shown=0
+  while [ $(( $(now_ms) - start )) -le 15000 ]; do
+    import -window root shot.png 2>/dev/null
+    if [ "$(crop_differs 1024 0 1920 1080 s0-primary/frame-20.png)" = 0 ] &&
+       [ "$(crop_differs 0 0 1024 768 "$expected")" = 0 ]; then shown=1; break; fi
+    sleep 0.1
+  done
+  cp shot.png "two-monitors-$mode.png"
+  modules=$(pgrep -u "$user" -f "$pavonix" | tr '\n' ' ')
+  if [ $shown = 1 ]; then ok "two monitors, $mode: slide 0 on the primary, ${second_shows//_/ } on the second ($modules)"
+  else bad "two monitors, $mode: no matching screen within 15 s (two-monitors-$mode.png; modules: $modules)"; fi
+  [ "$(echo "$modules" | wc -w)" = 2 ] || bad "two monitors, $mode: $(echo "$modules" | wc -w) modules, not 2"
+  start=$(now_ms)
+  as_user xscreensaver-command -deactivate >/dev/null 2>&1 || bad "$mode: xscreensaver-command -deactivate"
+  for module in $modules; do
+    while alive "$module" && [ $(( $(now_ms) - start )) -le 500 ]; do sleep 0.01; done
+  done
+  left=""
+  for module in $modules; do alive "$module" && left+="$module "; done
+  if [ -z "$left" ]; then ok "two monitors, $mode: -deactivate ends both modules within 0.5 s"
+  else bad "two monitors, $mode: still running after 0.5 s: $left"; fi
+  as_user xscreensaver-command -exit >/dev/null 2>&1
+  for _ in $(seq 50); do pgrep -u "$user" -x xscreensaver >/dev/null || break; sleep 0.1; done
+done <<MODES
+each slide_1 s1-second/frame-20.png
+same slide_0 s0-second/frame-20.png
+primary black black-second.png
+MODES
 exit $fail

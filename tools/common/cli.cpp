@@ -1,6 +1,5 @@
 #include "tools/common/cli.h"
 
-#include <clocale>
 #include <cstdio>
 #include <new>
 
@@ -13,6 +12,7 @@
 
 #include "engine/package/errors.h"
 #include "engine/version.h"
+#include "tools/common/program_text.h"
 
 #ifdef _WIN32
 // The Windows command interpreter hands "*.jpg" on as it is: like the tools of
@@ -29,14 +29,10 @@ int Run(std::string_view tool, int argc, char** argv, const std::function<int(st
 #ifdef _WIN32
   // The same bytes on every system: no CR before each LF.
   _setmode(_fileno(stdout), _O_BINARY);
-  // File names arrive in the ANSI code page, and fopen takes them so.  The file
-  // system calls of the standard library widen them through the C library,
-  // whose default locale reads bytes above 127 as Latin-1: a "€" or any
-  // non-Western letter would name another file there.  The system's own code
-  // page keeps both views of a name alike.
-  std::setlocale(LC_CTYPE, "");
 #endif
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Names in any language: UTF-8 inside, on every system (paths/utf8_names.h).
+  const Utf8Console console;
+  std::vector<std::string> args = ArgumentsInUtf8(argc, argv);
   const std::string name(tool);
   if (args.size() == 1 && args[0] == "--version") {
     std::printf("%s %s\n", name.c_str(), PAVONIX_VERSION);

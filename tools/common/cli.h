@@ -30,10 +30,10 @@ class ToolError : public std::runtime_error {
 };
 
 // Runs body with the arguments after the program name and turns its errors into
-// messages on stderr ("<tool>: <message>") and exit codes.  On Windows it first
-// puts stdout in binary mode and takes file names in the system's code page.  Engine errors and
-// std::bad_alloc count as bad files (1); UsageError gives 2.  "--version" alone prints
-// "<tool> <version>" and gives 0 without running body.
+// messages on stderr ("<tool>: <message>") and exit codes.  The arguments come
+// in UTF-8 (program_text.h); on Windows stdout is first put in binary mode.
+// Engine errors and std::bad_alloc count as bad files (1); UsageError gives 2.
+// "--version" alone prints "<tool> <version>" and gives 0 without running body.
 int Run(std::string_view tool, int argc, char** argv, const std::function<int(std::vector<std::string>&)>& body);
 
 // A whole decimal number in [min, max], or UsageError naming the option.

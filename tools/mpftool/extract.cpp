@@ -9,6 +9,7 @@
 #include "engine/package/errors.h"
 #include "engine/package/package_io.h"
 #include "engine/package/std_file_access.h"
+#include "paths/utf8_names.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
 
@@ -36,7 +37,7 @@ int Extract(const Args& args) {
   }
   if (args.size() != 2) throw cli::UsageError("extract needs a package and a folder");
   const std::string& path = args[0];
-  const std::filesystem::path dir(args[1]);
+  const std::filesystem::path dir = Utf8Path(args[1]);
 
   StdFileAccess files;
   const PackageReport report = InspectPackage(files, path);

@@ -9,6 +9,7 @@
 #include "authoring/pack.h"
 #include "engine/package/std_file_access.h"
 #include "pictures/picture_orientation.h"
+#include "pictures/slide_layout.h"
 #include "tools/common/cli.h"
 #include "tools/mpftool/commands.h"
 
@@ -49,7 +50,21 @@ constexpr const char* kHelp =
     "                        were taken sideways or mirrored (without loss where\n"
     "                        the picture's size allows)\n"
     "  --quality Q           JPEG quality 1 to 100 of pictures encoded anew\n"
-    "                        (default 90)\n";
+    "                        (default 90)\n"
+    "  --around black|blur|fill|pair   what goes around a photo whose shape differs\n"
+    "                        from the screen (needs --fit, the screen's size):\n"
+    "                        black: the photo alone, the show puts black around it\n"
+    "                        (default); blur: the whole photo on a blurred copy of\n"
+    "                        itself; fill: cropped to fill the screen where at most\n"
+    "                        --fill-loss of it is lost, else blur; pair: two portrait\n"
+    "                        photos in a row share a slide side by side, others blur\n"
+    "  --fill-loss PERCENT   the share of a photo that fill may cut off, 0 to 100\n"
+    "                        (default 12)\n"
+    "  --caption none|date|name|text   written in the lower right corner of each\n"
+    "                        slide: the date the photo was taken (Exif), its file\n"
+    "                        name without the extension, or the first line of the\n"
+    "                        UTF-8 text file beside it (photo.jpg.txt or photo.txt)\n"
+    "                        (default none)\n";
 
 // Pictures larger than this show only their middle even on a 4K screen.
 constexpr pictures::PictureSize kLargeScreen{3840, 2160};
@@ -64,6 +79,22 @@ struct Options {
   std::string out;
   SlideOptions slides;
 };
+
+pictures::Around ParseAround(const std::string& v) {
+  if (v == "black") return pictures::Around::Black;
+  if (v == "blur") return pictures::Around::Blur;
+  if (v == "fill") return pictures::Around::Fill;
+  if (v == "pair") return pictures::Around::Pair;
+  throw cli::UsageError("--around takes black, blur, fill or pair");
+}
+
+authoring::CaptionKind ParseCaption(const std::string& v) {
+  if (v == "none") return authoring::CaptionKind::None;
+  if (v == "date") return authoring::CaptionKind::Date;
+  if (v == "name") return authoring::CaptionKind::Name;
+  if (v == "text") return authoring::CaptionKind::Text;
+  throw cli::UsageError("--caption takes none, date, name or text");
+}
 
 pictures::PictureSize ParseBox(const std::string& text) {
   const size_t x = text.find_first_of("xX");
@@ -123,9 +154,18 @@ Options Parse(const Args& args) {
       o.slides.upright = true;
     } else if (a == "--quality") {
       o.slides.quality = static_cast<int>(cli::ParseInteger(a, cli::OptionValue(args, i), 1, 100));
+    } else if (a == "--around") {
+      o.slides.around = ParseAround(cli::OptionValue(args, i));
+    } else if (a == "--fill-loss") {
+      o.slides.fillLoss = static_cast<int32_t>(cli::ParseInteger(a, cli::OptionValue(args, i), 0, 100));
+    } else if (a == "--caption") {
+      o.slides.caption = ParseCaption(cli::OptionValue(args, i));
     } else {
       throw cli::UsageError("pack: unknown option " + a);
     }
+  }
+  if (o.slides.around != pictures::Around::Black && !o.slides.fit) {
+    throw cli::UsageError("--around needs --fit WxH: the slides are composed at the screen's size");
   }
   // Set once, so that no character of an earlier mask stays behind the count.
   h.SetEffectMask(mask);
@@ -171,6 +211,7 @@ class Progress {
 struct Tally {
   size_t large = 0, sideways = 0;
   size_t scaled = 0, turned = 0, reencoded = 0, fromPng = 0, converted = 0, recoloured = 0;
+  size_t blurred = 0, filled = 0, paired = 0, captioned = 0;
 };
 
 Tally Count(const Options& o, const authoring::PackResult& result) {
@@ -189,6 +230,12 @@ Tally Count(const Options& o, const authoring::PackResult& result) {
     tally.fromPng += r.outcome == InputOutcome::FromPng;
     tally.converted += r.outcome == InputOutcome::Converted;
     tally.recoloured += r.recoloured && r.outcome != InputOutcome::Refused;
+    if (r.outcome == InputOutcome::Composed) {
+      tally.blurred += r.arrangement == pictures::Arrangement::Blurred;
+      tally.filled += r.arrangement == pictures::Arrangement::Filled;
+      tally.paired += r.arrangement == pictures::Arrangement::Paired;
+      tally.captioned += !r.caption.empty();
+    }
   }
   return tally;
 }
@@ -211,6 +258,10 @@ void Report(const Options& o, const Tally& t, int64_t total) {
                       " encoded as JPEG");
   }
   if (t.recoloured) changes.push_back("the colours of " + Pictures(t.recoloured) + " converted into sRGB");
+  if (t.blurred) changes.push_back(Pictures(t.blurred) + " on a blurred backdrop");
+  if (t.filled) changes.push_back(Pictures(t.filled) + " cropped to fill the screen");
+  if (t.paired) changes.push_back(Pictures(t.paired) + " side by side on " + Counted(t.paired / 2, "slide", "slides"));
+  if (t.captioned) changes.push_back(Pictures(t.captioned) + " captioned");
   if (!changes.empty()) {
     std::string line;
     for (const std::string& c : changes) line += (line.empty() ? "" : ", ") + c;

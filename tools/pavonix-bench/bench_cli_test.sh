@@ -88,5 +88,21 @@ done
 if command -v python3 >/dev/null; then
   echo "$out" | python3 -c 'import json,sys; json.load(sys.stdin)' || { echo "FAIL motion json does not parse"; fail=1; }
 fi
+# Reading a picture of any format; the format is told by the content.
+check "picture of a missing file" 1 "${bench[@]}" --picture /nonexistent/photo.heic
+echo "not a picture" >/tmp/bench_cli_picture.$$.heic
+check "picture that is no picture" 1 "${bench[@]}" --picture /tmp/bench_cli_picture.$$.heic
+rm -f /tmp/bench_cli_picture.$$.heic
+if command -v convert >/dev/null; then
+  convert -size 40x30 gradient:red-blue /tmp/bench_cli_picture.$$.png
+  out=$("${bench[@]}" --picture /tmp/bench_cli_picture.$$.png --reps 2 --json)
+  for key in '"format": "PNG"' '"picture": "40x30"' '"runs": 2' '"read_ms"'; do
+    case $out in
+      *"$key"*) ;;
+      *) echo "FAIL picture json: no $key in"; echo "$out"; fail=1 ;;
+    esac
+  done
+  rm -f /tmp/bench_cli_picture.$$.png
+fi
 rm -f /tmp/bench_cli_out.$$
 exit $fail

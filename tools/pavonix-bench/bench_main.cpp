@@ -14,6 +14,7 @@
 #include "tools/pavonix-bench/frame_log_report.h"
 #include "tools/pavonix-bench/jpeg_timing.h"
 #include "tools/pavonix-bench/motion_timing.h"
+#include "tools/pavonix-bench/picture_timing.h"
 #include "tools/pavonix-bench/present_timing.h"
 #include "tools/pavonix-bench/show_memory.h"
 #include "tools/pavonix-bench/stopwatch.h"
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "       pavonix-bench --frame-log FILE [--refresh-hz N] [--json]\n"
     "       pavonix-bench --frame-log-cost [--size WxH] [--passes N] [--reps N] [--json]\n"
     "       pavonix-bench --motion WxH [--reps N] [--json]\n"
+    "       pavonix-bench --picture FILE [--reps N] [--json]\n"
     "\n"
     "Times every frame of each effect's transition (building its region or\n"
     "rectangles and drawing, without the pauses) on a canvas of the given size,\n"
@@ -87,6 +89,10 @@ constexpr const char* kUsage =
     "largest change of that step between frames, in pixels.  --json prints\n"
     "size, clock, frames, ms_per_frame, memcpy_ms, ratio, step_px and\n"
     "step_spread_px.\n"
+    "With --picture it times reading a picture file of any format (JPEG, PNG,\n"
+    "HEIF, AVIF, WebP) as mpftool pack and the Maker take it in: decoding, its\n"
+    "colours into sRGB and turning it upright; the median of --reps runs, wall\n"
+    "clock (the decoders use threads of their own).\n"
     "\n"
     "Exit codes: 0 success, 1 a bad file, 2 bad usage.\n";
 
@@ -102,6 +108,7 @@ struct Options {
   std::optional<std::string> frameLog;
   bool frameLogCost = false;
   bool motion = false;
+  std::optional<std::string> picture;
   int32_t refreshHz = 0;
   int32_t passes = 8;
   std::vector<std::string> files;
@@ -156,6 +163,8 @@ Options Parse(const std::vector<std::string>& args) {
     } else if (a == "--motion") {
       ParseSize(cli::OptionValue(args, i), o);
       o.motion = true;
+    } else if (a == "--picture") {
+      o.picture = cli::OptionValue(args, i);
     } else if (a == "--frame-log-cost") {
       o.frameLogCost = true;
     } else if (a == "--refresh-hz") {
@@ -267,6 +276,19 @@ int ReportPresent(const Options& o) {
   return cli::kExitOk;
 }
 
+int ReportPicture(const Options& o) {
+  const PictureTiming t = MeasurePicture(*o.picture, o.reps);
+  if (o.json) {
+    std::printf("{\n  \"file\": %s,\n  \"format\": \"%s\",\n  \"picture\": \"%dx%d\",\n  \"runs\": %d,\n"
+                "  \"read_ms\": %.2f\n}\n",
+                JsonString(*o.picture).c_str(), t.format.c_str(), t.width, t.height, o.reps, t.readMs);
+    return cli::kExitOk;
+  }
+  std::printf("%s (%s, %dx%d): read in %.2f ms (median of %d, wall clock)\n", o.picture->c_str(), t.format.c_str(),
+              t.width, t.height, t.readMs, o.reps);
+  return cli::kExitOk;
+}
+
 int RunBench(std::vector<std::string>& args) {
   for (const std::string& a : args) {
     if (a == "--help") {
@@ -283,6 +305,7 @@ int RunBench(std::vector<std::string>& args) {
   if (o.motion) return ReportMotion(o);
   if (o.showMemory) return ReportShowMemory(o);
   if (o.present) return ReportPresent(o);
+  if (o.picture) return ReportPicture(o);
   // The file is checked first, so that a bad one fails before the long part.
   std::optional<JpegTiming> jpeg;
   if (o.jpeg) jpeg = MeasureJpeg(*o.jpeg, o.width, o.height, o.reps);

@@ -7,6 +7,7 @@
 
 #include "engine/transitions/effects.h"
 #include "engine/transitions/frame_log_summary.h"
+#include "paths/utf8_names.h"
 #include "tools/common/cli.h"
 #include "tools/common/text_escape.h"
 
@@ -149,7 +150,7 @@ void PrintJson(const std::string& path, const FrameSummary& s, int64_t givenUs, 
 }  // namespace
 
 void ReportFrameLog(const std::string& path, int32_t refreshHz, bool json) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   if (!in) throw cli::ToolError(path + ": cannot open the file");
   FrameSummaryOptions options;
   options.refreshUs = refreshHz > 0 ? 1000000 / refreshHz : 0;

@@ -12,6 +12,7 @@
 #include "engine/package/errors.h"
 #include "engine/package/jpeg_decoder.h"
 #include "engine/transitions/compose.h"
+#include "paths/utf8_names.h"
 #include "tools/common/cli.h"
 #include "tools/pavonix-bench/stopwatch.h"
 
@@ -25,7 +26,7 @@ double Median(std::vector<double> v) {
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   if (!in) throw cli::ToolError(path + ": cannot open the file");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw cli::ToolError(path + ": cannot read the file");

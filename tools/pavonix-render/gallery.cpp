@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/transitions/effects.h"
+#include "paths/utf8_names.h"
 #include "pictures/bitmap_font.h"
 #include "pictures/png_io.h"
 #include "tools/common/cli.h"
@@ -87,7 +88,7 @@ std::string EscapeHtml(const std::string& text) {
 void WriteIndex(const std::string& dir, const RenderSettings& s, const std::string& fromName,
                 const std::string& toName) {
   const std::string path = dir + "/index.html";
-  std::ofstream html(path, std::ios::binary);
+  std::ofstream html(Utf8Path(path), std::ios::binary);
   if (!html) throw cli::ToolError(path + ": cannot create the file");
   const SheetLayout layout = LayoutFor(s);
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

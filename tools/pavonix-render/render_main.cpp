@@ -8,6 +8,7 @@
 
 #include "engine/transitions/effects.h"
 #include "pictures/picture_file.h"
+#include "paths/utf8_names.h"
 #include "pictures/png_io.h"
 #include "tools/common/cli.h"
 #include "tools/pavonix-render/effect_frames.h"
@@ -94,8 +95,8 @@ Options Parse(const std::vector<std::string>& args) {
 
 void MakeFolder(const std::string& dir) {
   std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (!std::filesystem::is_directory(dir)) {
+  std::filesystem::create_directories(Utf8Path(dir), error);
+  if (!std::filesystem::is_directory(Utf8Path(dir), error)) {
     throw cli::ToolError(dir + ": cannot make the folder" + (error ? " (" + error.message() + ")" : ""));
   }
 }
@@ -121,8 +122,8 @@ int Main(std::vector<std::string>& args) {
 
   if (o.gallery) {
     MakeFolder(*o.gallery);
-    WriteGallery(*o.gallery, slides, settings, std::filesystem::path(o.from).filename().string(),
-                 std::filesystem::path(o.to).filename().string());
+    WriteGallery(*o.gallery, slides, settings, Utf8Of(Utf8Path(o.from).filename()),
+                 Utf8Of(Utf8Path(o.to).filename()));
     return cli::kExitOk;
   }
   MakeFolder(o.out);
