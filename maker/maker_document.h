@@ -32,7 +32,7 @@ struct ShowSettings {
   bool soundContinue = true;
   // The engine's options: which monitors show slides, and whether a show goes
   // on where the last one stopped.
-  PackageOptions options = kNewPackageOptions;
+  PackageOptions options{MonitorsMode::Each, true, MotionMode::Gentle};
   // One character per effect, as the package stores it: '0' disables.
   std::string effectMask = std::string(126, '1');
   TargetScreen target = TargetScreen::ThisPc;

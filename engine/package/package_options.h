@@ -94,9 +94,9 @@ struct PackageOptions {
   friend bool operator==(const PackageOptions&, const PackageOptions&) = default;
 };
 
-// What a new package gets: every monitor, continuing where the last show
-// stopped, the slides drifting gently in the pause.
-constexpr PackageOptions kNewPackageOptions{MonitorsMode::Each, true, MotionMode::Gentle};
+// What a package packed by a script gets: every monitor, continuing where the
+// last show stopped, the slide still in the pause as ever.
+constexpr PackageOptions kNewPackageOptions{MonitorsMode::Each, true, MotionMode::Off};
 
 // CRC-8, polynomial 0x07, start 0, no reflection, no final xor.
 uint8_t Crc8(const uint8_t* data, size_t size);

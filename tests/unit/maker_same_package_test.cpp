@@ -51,17 +51,17 @@ TEST_F(SamePackage, TheMakersPackageIsMpftoolsByteForByte) {
   const Case cases[] = {
       {"fitted to full HD",
        [](ShowSettings& s) { s.target = TargetScreen::FullHd; },
-       {"--fit", "1920x1080"}},
+       {"--fit", "1920x1080", "--motion", "gentle"}},
       {"this PC's screen, quality 70",
        [](ShowSettings& s) {
          s.target = TargetScreen::ThisPc;
          s.thisPc = {1024, 768};
          s.quality = 70;
        },
-       {"--fit", "1024x768", "--quality", "70"}},
+       {"--fit", "1024x768", "--quality", "70", "--motion", "gentle"}},
       {"kept, turned upright",
        [](ShowSettings& s) { s.target = TargetScreen::Keep; },
-       {"--upright"}},
+       {"--upright", "--motion", "gentle"}},
       {"kept as they are, every header setting changed",
        [&](ShowSettings& s) {
          s.target = TargetScreen::Keep;
@@ -75,7 +75,7 @@ TEST_F(SamePackage, TheMakersPackageIsMpftoolsByteForByte) {
          s.effectMask = mask;
        },
        {"--interval", "12", "--order", "random", "--sound", "off", "--ignore-mouse-move", "--effects", mask,
-        "--first-sound-only", "--no-sound-continue"}},
+        "--first-sound-only", "--no-sound-continue", "--motion", "gentle"}},
       {"the same slide on every monitor, no continue",
        [](ShowSettings& s) {
          s.target = TargetScreen::Keep;

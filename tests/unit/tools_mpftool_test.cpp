@@ -47,7 +47,7 @@ PackageHeader DefaultHeader() {
   h.SetInterval(5);
   h.SetEffectMask(std::string(126, '1'));
   h.SetSoundContinue(1);
-  WritePackageOptions(h, {MonitorsMode::Each, true, MotionMode::Gentle});
+  WritePackageOptions(h, {MonitorsMode::Each, true, MotionMode::Off});
   return h;
 }
 
@@ -118,13 +118,13 @@ TEST_F(MpfTool, PackOptionsSetTheHeader) {
        [](PackageHeader& h) { h.SetEffectMask(std::string(128, 'x')); }},
       {"options after the files", {"--", "a.jpg"}, [](PackageHeader&) {}},
       {"monitors same", {"--monitors", "same"},
-       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Same, true, MotionMode::Gentle}); }},
+       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Same, true, MotionMode::Off}); }},
       {"primary, no continue, no motion", {"--monitors", "primary", "--continue", "off", "--motion", "off"},
        [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Primary, false, MotionMode::Off}); }},
       {"continue on", {"--continue", "on"}, [](PackageHeader&) {}},
-      {"motion gentle", {"--motion", "gentle"}, [](PackageHeader&) {}},
-      {"motion off", {"--motion", "off"},
-       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Each, true, MotionMode::Off}); }},
+      {"motion off", {"--motion", "off"}, [](PackageHeader&) {}},
+      {"motion gentle", {"--motion", "gentle"},
+       [](PackageHeader& h) { WritePackageOptions(h, {MonitorsMode::Each, true, MotionMode::Gentle}); }},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"pack", "out.mpf"};

@@ -41,7 +41,7 @@ constexpr const char* kHelp =
     "                        (default on)\n"
     "  --motion off|gentle   in the pause between transitions the slide stands\n"
     "                        still, or drifts one way with a slow zoom (default\n"
-    "                        gentle)\n"
+    "                        off)\n"
     "  --fit WxH             scale pictures larger than W x H down to fit, keeping\n"
     "                        their proportions (the show does not scale slides:\n"
     "                        use the screen's size, for example 1920x1080);\n"
