@@ -253,6 +253,9 @@ void MakerWindow::ShowSettings() {
   const bool keep = s.target == TargetScreen::Keep;
   Check(Control(id::Upright), s.upright || !keep);
   EnableWindow(Control(id::Upright), keep);
+  SendMessageA(Control(id::Around), CB_SETCURSEL, static_cast<WPARAM>(s.around), 0);
+  EnableWindow(Control(id::Around), !keep);
+  SendMessageA(Control(id::Caption), CB_SETCURSEL, static_cast<WPARAM>(s.caption), 0);
   SetWindowTextA(Control(id::Quality), std::to_string(s.quality).c_str());
   effects_.ShowMask(s.effectMask);
   slides_.SetUpright(s.upright || !keep);
@@ -286,6 +289,16 @@ void MakerWindow::SettingChanged(int controlId) {
       break;
     }
     case id::Upright: s.upright = Checked(Control(id::Upright)); break;
+    case id::Around: {
+      const LRESULT chosen = SendMessageA(Control(id::Around), CB_GETCURSEL, 0, 0);
+      if (chosen >= 0) s.around = static_cast<pictures::Around>(chosen);
+      break;
+    }
+    case id::Caption: {
+      const LRESULT chosen = SendMessageA(Control(id::Caption), CB_GETCURSEL, 0, 0);
+      if (chosen >= 0) s.caption = static_cast<authoring::CaptionKind>(chosen);
+      break;
+    }
     default: break;
   }
   ++revision_;
@@ -294,6 +307,8 @@ void MakerWindow::SettingChanged(int controlId) {
     const bool keep = s.target == TargetScreen::Keep;
     Check(Control(id::Upright), s.upright || !keep);
     EnableWindow(Control(id::Upright), keep);
+    // Photos are arranged only on a screen they are fitted to.
+    EnableWindow(Control(id::Around), !keep);
     filling_ = false;
     slides_.SetUpright(s.upright || !keep);
     InvalidateRect(slides_.Handle(), nullptr, FALSE);

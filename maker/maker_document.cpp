@@ -257,9 +257,11 @@ void MakerDocument::TakeSettingsOf(const PackageHeader& header) {
   settings_.effectMask = header.EffectMask();
   settings_.options = ReadPackageOptions(header);
   // The package's pictures are what its maker chose: saving it again keeps
-  // them byte for byte until the user asks for fitting.
+  // them byte for byte until the user asks for fitting or a caption (its
+  // slides may carry one already).
   settings_.target = TargetScreen::Keep;
   settings_.upright = false;
+  settings_.caption = authoring::CaptionKind::None;
 }
 
 std::vector<std::string> MakerDocument::Problems() const {
@@ -302,6 +304,10 @@ BuildPlan MakerDocument::Plan(const std::string& out) const {
   // A picture fitted to a screen is turned upright first, as mpftool's --fit does.
   r.slides.upright = settings_.upright || r.slides.fit.has_value();
   r.slides.quality = settings_.quality;
+  // Without a screen to fit there is no slide to arrange photos on.
+  r.slides.around = r.slides.fit ? settings_.around : pictures::Around::Black;
+  r.slides.fillLoss = settings_.fillLoss;
+  r.slides.caption = settings_.caption;
   r.out = out;
   r.temporarySuffix = ".maker-tmp";
   r.onRefusal = authoring::OnRefusal::LeaveOut;

@@ -40,6 +40,11 @@ struct ShowSettings {
   PictureSize thisPc{1920, 1080};
   bool upright = true;
   int quality = 90;
+  // What goes around photos of another shape than the screen (only when they
+  // are fitted to one), and the caption written on each slide.
+  pictures::Around around = pictures::Around::Blur;
+  int32_t fillLoss = pictures::kDefaultFillLoss;
+  authoring::CaptionKind caption = authoring::CaptionKind::None;
 };
 
 // The size pictures are fitted to, or nothing for TargetScreen::Keep.

@@ -59,6 +59,11 @@ constexpr int QualityLabel = 169;
 constexpr int Quality = 170;
 constexpr int QualitySpin = 171;
 constexpr int QualityRange = 172;
+constexpr int AroundLabel = 173;
+constexpr int Around = 174;
+constexpr int CaptionLabel = 175;
+constexpr int Caption = 176;
+constexpr int PicturesNote = 177;
 
 constexpr int EffectList = 180;
 constexpr int AllEffects = 181;

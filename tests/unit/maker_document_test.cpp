@@ -229,7 +229,18 @@ TEST(MakerDocument, PlansTracksThenReadableSlidesWithTheSettings) {
     const authoring::PackRequest planned = d.Plan("x.mpf").request;
     EXPECT_EQ(planned.slides.fit, t.fit) << static_cast<int>(t.target);
     EXPECT_EQ(planned.slides.upright, t.plannedUpright) << static_cast<int>(t.target);
+    // The photos are arranged on the screen only when there is one to fit.
+    EXPECT_EQ(planned.slides.around, t.fit ? pictures::Around::Blur : pictures::Around::Black)
+        << static_cast<int>(t.target);
   }
+  s.target = TargetScreen::FullHd;
+  s.around = pictures::Around::Fill;
+  s.fillLoss = 30;
+  s.caption = authoring::CaptionKind::Name;
+  const authoring::SlideOptions laid = d.Plan("x.mpf").request.slides;
+  EXPECT_EQ(laid.around, pictures::Around::Fill);
+  EXPECT_EQ(laid.fillLoss, 30);
+  EXPECT_EQ(laid.caption, authoring::CaptionKind::Name);
 }
 
 TEST(MakerDocument, AnOpenedPackagesSettingsComeBackUnchanged) {
@@ -245,10 +256,12 @@ TEST(MakerDocument, AnOpenedPackagesSettingsComeBackUnchanged) {
       h.SetFirstSoundOnly(variant);
       h.SetSoundContinue(1 - variant);
       MakerDocument d;
+      d.Settings().caption = authoring::CaptionKind::Date;
       d.TakeSettingsOf(h);
       EXPECT_EQ(d.Plan("x.mpf").request.header, h) << mask << " " << variant;
       EXPECT_EQ(d.Settings().target, TargetScreen::Keep) << "the package's pictures are kept as they are";
       EXPECT_FALSE(d.Plan("x.mpf").request.slides.upright);
+      EXPECT_FALSE(authoring::Composes(d.Plan("x.mpf").request.slides)) << "its slides are not captioned again";
     }
   }
 }

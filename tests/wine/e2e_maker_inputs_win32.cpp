@@ -365,6 +365,31 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
     MapWindowPoints(nullptr, maker.window, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom) << controlId;
   }
+  // The Show page's rows stand one below the other inside the page: the
+  // pictures' choices inside their group, the note below it.
+  const HWND page = maker.Control(id::ShowPage);
+  RECT pageClient{};
+  GetClientRect(page, &pageClient);
+  auto placeOnPage = [&](int controlId) {
+    RECT r{};
+    GetWindowRect(maker.Control(controlId), &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT group = placeOnPage(id::PicturesGroup);
+  int above = placeOnPage(id::PicturesGroup).top;
+  for (const int controlId : {id::Target, id::Around, id::Caption, id::Upright, id::Quality}) {
+    const RECT r = placeOnPage(controlId);
+    EXPECT_GE(r.top, above) << controlId << " overlaps the row above it";
+    EXPECT_TRUE(r.left > group.left && r.right < group.right && r.bottom < group.bottom) << controlId;
+    // A drop-down list's window is its closed height.
+    above = r.bottom;
+  }
+  const RECT note = placeOnPage(id::PicturesNote);
+  EXPECT_GE(note.top, group.bottom);
+  EXPECT_LE(note.bottom, pageClient.bottom);
+  EXPECT_EQ(maker.Text(id::Around), "Blurred photo") << "the Maker's own layout";
+  EXPECT_EQ(maker.Text(id::Caption), "None");
   EXPECT_EQ(maker.Cell(id::SlideList, 2, id::kColumnNotes), "Scaled down to the screen; Turned upright");
   PumpMessages(500ms);
   const Bitmap window = CaptureWindow(maker.window);

@@ -128,6 +128,8 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   maker.Click(id::FirstSoundOnly);
   maker.Click(id::SoundContinue);
   maker.Choose(id::Target, 1);  // 1920 x 1080
+  maker.Choose(id::Around, 1);  // the blurred photo, the Maker's own choice: chosen again
+  maker.Choose(id::Caption, 1);  // the date taken
   maker.SetText(id::Quality, "80");
   // Effects 2 and 118 off, by their check boxes.
   maker.SetRowState(id::EffectList, 1, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
@@ -161,7 +163,7 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   mask[1] = mask[117] = '0';
   const std::string reference = work / "mpftool.mpf";
   ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --interval 9 --sound off --ignore-mouse-move --first-sound-only "
-                       "--no-sound-continue --fit 1920x1080 --quality 80 --effects " + mask + " " +
+                       "--no-sound-continue --fit 1920x1080 --around blur --caption date --quality 80 --effects " + mask + " " +
                        Joined({track, beep, first, big, upside, png})),
             0);
   const Bytes made = ReadFileBytes(folder + "\\pavonix.mpf");
@@ -190,7 +192,18 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   ASSERT_EQ(show.StartError(), 0u) << "cannot start " << scr;
   ASSERT_NE(WaitForWindow(show.Id(), "PavonixFullScreen", 10s), nullptr) << "no show";
   Bitmap screen;
-  EXPECT_TRUE(WaitForSlideOnBlack(kOrange, 320, 240, 20s, &screen)) << "the first slide never showed";
+  // The first photo, fitted in the middle of its slide, its blurred copy around it.
+  auto alike = [](Color a, Color b) { return std::abs(a.R - b.R) < 24 && std::abs(a.G - b.G) < 24 && std::abs(a.B - b.B) < 24; };
+  const bool firstShown = WaitUntil(
+      [&] {
+        screen = CaptureScreen();
+        const Color corner = screen.Pixel(8, 8);
+        return alike(screen.Pixel(screen.Width() / 2, screen.Height() / 2), kOrange) && !alike(corner, kOrange) &&
+               corner.R > 20 && corner.R > corner.B;
+      },
+      20s);
+  EXPECT_TRUE(firstShown) << "the first slide never showed: the middle " << DescribePixel(screen, screen.Width() / 2, screen.Height() / 2)
+                          << ", the corner " << DescribePixel(screen, 8, 8);
   Screenshot(screen, "installed-show");
   for (HWND w : WindowsOf(show.Id())) PostMessageA(w, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(show.WaitExit(10s), 0);
@@ -372,6 +385,7 @@ TEST(Maker, FiguresOfABuildOf100PhotosOf24Megapixels) {
   ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 100; }, 20s));
   ASSERT_TRUE(maker.WaitUntilRead(600s));
   maker.Choose(id::Target, 1);  // 1920 x 1080
+  maker.Choose(id::Around, 0);  // black: the plain fit, as mpftool's default
   const std::string made = work / "maker.mpf";
   maker.Click(id::SavePackage);
   ASSERT_TRUE(maker.AnswerFileDialog("Save package", made));
