@@ -313,8 +313,23 @@ void MakerWindow::SettingChanged(int controlId) {
     slides_.SetUpright(s.upright || !keep);
     InvalidateRect(slides_.Handle(), nullptr, FALSE);
     RefreshPreviewPictures();
+  } else if (controlId == id::Around || controlId == id::Caption) {
+    // The notes tell the pairs and the caption files' troubles.
+    InvalidateRect(slides_.Handle(), nullptr, FALSE);
+    RefreshPreviewPictures();
   }
   SetTimer(Handle(), kShowTimer, 400, nullptr);
+}
+
+void MakerWindow::EditCaption(size_t row) {
+  slides_.EditCaption(row, [this](uint64_t id, const std::string& caption) {
+    const Slide* slide = document_.FindSlide(id);
+    if (slide == nullptr || slide->caption == caption) return;
+    document_.SetCaption(id, caption);
+    ++revision_;
+    slides_.RefreshSlide(id);
+    if (document_.Settings().caption == authoring::CaptionKind::Text) RefreshPreviewPictures();
+  });
 }
 
 // ---- Effects ----------------------------------------------------------------------------

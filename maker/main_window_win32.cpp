@@ -331,6 +331,9 @@ bool MakerWindow::ListKey(HWND list, WORD key) {
     RemoveClick(kind);
   } else if (control && (key == VK_UP || key == VK_DOWN)) {
     MoveClick(kind, key == VK_UP);
+  } else if (key == VK_F2 && kind == ListKind::Slides) {
+    const int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0) EditCaption(static_cast<size_t>(focused));
   } else if (control && key == 'A') {
     Selection all(kind == ListKind::Slides ? document_.Slides().size() : document_.Tracks().size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -362,6 +365,12 @@ bool MakerWindow::Notify(const NMHDR& header, LRESULT& result) {
     }
     if (header.code == NM_DBLCLK && header.hwndFrom == tracks_.Handle()) {
       PlayClick();
+      return true;
+    }
+    if (header.code == NM_DBLCLK && header.hwndFrom == slides_.Handle()) {
+      const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
+      const auto [row, column] = slides_.CellAt(activate.ptAction);
+      if (row >= 0 && column == id::kColumnCaption) EditCaption(static_cast<size_t>(row));
       return true;
     }
     return false;

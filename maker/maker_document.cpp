@@ -280,6 +280,46 @@ std::vector<std::string> MakerDocument::Problems() const {
   return problems;
 }
 
+void MakerDocument::SetCaption(uint64_t id, const std::string& caption) {
+  Slide* slide = FindSlide(id);
+  if (slide == nullptr) return;
+  std::string line = caption;
+  for (char& c : line) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  }
+  const size_t first = line.find_first_not_of(' ');
+  const size_t last = line.find_last_not_of(' ');
+  slide->caption = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+}
+
+std::vector<std::optional<size_t>> MakerDocument::Partners() const {
+  std::vector<std::optional<size_t>> partners(slides_.size());
+  const std::optional<PictureSize> screen = TargetSize(settings_);
+  if (!screen || settings_.around != pictures::Around::Pair || !pictures::PairsFit(*screen)) return partners;
+  // Pictures fitted to a screen are turned upright first.
+  auto portrait = [](const Slide& s) {
+    if (s.state != ProbeState::Ready) return false;
+    const PictureSize seen = pictures::SwapsSides(s.facts.orientation)
+                                 ? PictureSize{s.facts.size.height, s.facts.size.width}
+                                 : s.facts.size;
+    return pictures::IsPortrait(seen);
+  };
+  std::optional<size_t> waiting;  // a portrait looking for the next usable slide
+  for (size_t i = 0; i < slides_.size(); ++i) {
+    if (slides_[i].state == ProbeState::Failed) continue;  // left out of the build
+    if (!portrait(slides_[i])) {
+      waiting.reset();
+    } else if (waiting) {
+      partners[*waiting] = i;
+      partners[i] = *waiting;
+      waiting.reset();
+    } else {
+      waiting = i;
+    }
+  }
+  return partners;
+}
+
 BuildPlan MakerDocument::Plan(const std::string& out) const {
   BuildPlan plan;
   authoring::PackRequest& r = plan.request;
@@ -298,6 +338,7 @@ BuildPlan MakerDocument::Plan(const std::string& out) const {
       plan.leftOut.push_back(&s);
     } else {
       r.inputs.push_back(s.path);
+      if (!s.caption.empty()) r.slides.captions[s.path] = s.caption;
     }
   }
   r.slides.fit = TargetSize(settings_);

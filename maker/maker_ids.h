@@ -91,6 +91,7 @@ constexpr int DialogNote = 305;
 // The columns of the slide list.
 constexpr int kColumnName = 0;
 constexpr int kColumnSize = 1;
-constexpr int kColumnNotes = 2;
+constexpr int kColumnCaption = 2;
+constexpr int kColumnNotes = 3;
 
 }  // namespace pavonix::maker_ids

@@ -150,13 +150,23 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
   }
   const bool png = IsPng(data);
   TakeFacts(data, png, reading);
+  std::vector<std::string> captionNotes;
+  reading.facts.fileCaption = authoring::CaptionFromFiles(files, path, captionNotes);
+  if (!captionNotes.empty()) reading.facts.captionFileNote = captionNotes.front();
   try {
     if (png) {
       const pictures::Picture picture = DecodeWhole(data, path, false);
       reading.facts.size = picture.info.size;
       reading.facts.orientation = picture.info.orientation;
+      reading.facts.notes = picture.info.notes;
       reading.thumbnail = Fitted(picture.pixels, box);
       return reading;
+    }
+    // What the header tells the user (a colour profile that cannot be used).
+    try {
+      reading.facts.notes = pictures::OpenPicture(data.data(), data.size(), path)->Info().notes;
+    } catch (const pictures::PictureError&) {
+      // The decoding below says what is wrong.
     }
     Bitmap decoded;
     JpegDecodeNotes notes;

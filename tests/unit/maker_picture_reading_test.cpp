@@ -154,6 +154,28 @@ TEST_F(Pictures, HeifAvifAndWebpAreReadByTheirContent) {
   EXPECT_NE(ReadPicture(files_, "broken.heic", box_).problem.find("broken HEIF picture"), std::string::npos);
 }
 
+// What the list notes of a picture that can be used: the decoder's notes, and
+// the caption file beside it, read as the build reads it.
+TEST_F(Pictures, TheFullReadGivesThePicturesNotesAndItsCaptionFile) {
+  const std::string data = std::string(PAVONIX_TEST_DATA) + "/pictures/";
+  Put("animated.webp", test::ReadFile(data + "animated.webp"));
+  Put("broken-profile.png", test::ReadFile(data + "broken-profile.png"));
+  Put("plain.jpg", test::PlainJpeg(64, 48, {0, 0, 0}));
+  const std::string caption = "\xEF\xBB\xBFOn the beach\r\nsecond line";
+  Put("animated.txt", Bytes(caption.begin(), caption.end()));
+  Put("plain.jpg.txt", Bytes{'C', 'a', 'f', 0xE9});
+  const PictureReading animated = ReadPicture(files_, "animated.webp", box_);
+  EXPECT_EQ(animated.facts.notes, (std::vector<std::string>{"animated WebP: the first frame is used"}));
+  EXPECT_EQ(animated.facts.fileCaption, "On the beach");
+  EXPECT_EQ(animated.facts.captionFileNote, "");
+  EXPECT_EQ(ReadPicture(files_, "broken-profile.png", box_).facts.notes,
+            (std::vector<std::string>{"colour profile cannot be used: taken as sRGB"}));
+  const PictureReading plain = ReadPicture(files_, "plain.jpg", box_);
+  EXPECT_TRUE(plain.facts.notes.empty());
+  EXPECT_EQ(plain.facts.fileCaption, "");
+  EXPECT_EQ(plain.facts.captionFileNote, "the caption file plain.jpg.txt is not UTF-8 text: no caption");
+}
+
 TEST(ScaleCovering, TheSmallestDecodeThatStillCoversTheBox) {
   struct Case {
     PictureSize size, box;

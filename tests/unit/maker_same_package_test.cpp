@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class SamePackage : public test::MpfToolRun {
     Put("tune.mp3", Bytes{'I', 'D', '3', 1, 2, 3});
     Put("beep.wav", Bytes{'R', 'I', 'F', 'F', 9, 9});
     Put("broken.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 1});
+    // A caption file: the Maker's caption text when none is typed, as mpftool's.
+    // The one beside plain.jpg gives way to the caption typed in the Maker.
+    Put("flat.txt", Bytes{'B', 'l', 'u', 'e'});
+    Put("plain.jpg.txt", Bytes{'F', 'r', 'o', 'm', ' ', 'a', ' ', 'f', 'i', 'l', 'e'});
   }
 };
 
@@ -49,6 +54,10 @@ TEST_F(SamePackage, TheMakersPackageIsMpftoolsByteForByte) {
     const char* label;
     std::function<void(ShowSettings&)> settings;
     std::vector<std::string> options;
+    // The captions typed in the Maker, by slide, and the caption files that
+    // mpftool reads instead, written after the Maker's build.
+    std::map<size_t, std::string> typed = {};
+    std::map<std::string, std::string> captionFilesForMpftool = {};
   };
   const std::string mask = "1010110" + std::string(100, '1');
   const Case cases[] = {
@@ -108,6 +117,14 @@ TEST_F(SamePackage, TheMakersPackageIsMpftoolsByteForByte) {
          s.around = pictures::Around::Pair;
        },
        {"--fit", "1024x768", "--around", "pair"}},
+      {"the caption text: typed in the Maker, from the caption files for mpftool",
+       [](ShowSettings& s) {
+         s.target = TargetScreen::FullHd;
+         s.caption = authoring::CaptionKind::Text;
+       },
+       {"--fit", "1920x1080", "--around", "blur", "--caption", "text"},
+       {{0, "Typed in the Maker"}},
+       {{"plain.jpg.txt", "Typed in the Maker"}}},
   };
   for (const Case& c : cases) {
     MakerDocument d;
@@ -117,12 +134,14 @@ TEST_F(SamePackage, TheMakersPackageIsMpftoolsByteForByte) {
            Path("flat.png").string(), Path("portrait-a.jpg").string(), Path("portrait-b.jpg").string()});
     d.SetProblem(d.Slides()[2].id, "a damaged JPEG picture");
     c.settings(d.Settings());
+    for (const auto& [slide, text] : c.typed) d.SetCaption(d.Slides()[slide].id, text);
     const BuildPlan plan = d.Plan(Path("maker.mpf").string());
     StdFileAccess files;
     const authoring::PackResult made = authoring::Pack(files, plan.request);
     const bool paired = d.Settings().around == pictures::Around::Pair && d.Settings().target != TargetScreen::Keep;
     EXPECT_EQ(made.slides, paired ? 5u : 6u) << c.label;
 
+    for (const auto& [name, text] : c.captionFilesForMpftool) Put(name, Bytes(text.begin(), text.end()));
     std::vector<std::string> args = {"pack", "mpftool.mpf"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     for (const char* f : {"tune.mp3", "beep.wav", "plain.jpg", "big-sideways.jpg", "small-upside-down.jpg",

@@ -391,6 +391,16 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
   EXPECT_EQ(maker.Text(id::Around), "Blurred photo") << "the Maker's own layout";
   EXPECT_EQ(maker.Text(id::Caption), "None");
   EXPECT_EQ(maker.Cell(id::SlideList, 2, id::kColumnNotes), "Scaled down to the screen; Turned upright");
+  // A caption typed in place: F2 on the focused row, Enter keeps it.
+  maker.SetRowState(id::SlideList, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  PostMessageA(maker.Control(id::SlideList), WM_KEYDOWN, VK_F2, 0);
+  HWND edit = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (edit = FindWindowExA(maker.Control(id::SlideList), nullptr, "Edit", nullptr)) != nullptr; }, 10s))
+      << "F2 opens no edit over the caption";
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Caf\u00E9 by the sea"), SMTO_ABORTIFHUNG, 5000, nullptr);
+  PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(PostedMessagesHandled(maker.window, 10s));
+  EXPECT_EQ(maker.Cell(id::SlideList, 1, id::kColumnCaption), "Caf\xC3\xA9 by the sea");
   PumpMessages(500ms);
   const Bitmap window = CaptureWindow(maker.window);
   const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
