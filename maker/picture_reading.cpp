@@ -204,4 +204,18 @@ Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize
   return upright && facts.facts.orientation != 1 ? pictures::Upright(decoded, facts.facts.orientation) : decoded;
 }
 
+Bitmap SlideForPreview(FileAccess& files, const std::string& path, const std::string& partner, PictureSize box,
+                       const authoring::SlideOptions& slides) {
+  if (!authoring::Composes(slides)) return PictureForPreview(files, path, box, slides.upright);
+  const authoring::PreparedSlide prepared = partner.empty()
+                                                ? authoring::PrepareSlide(files, path, slides)
+                                                : authoring::PreparePair(files, path, partner, slides).first;
+  // A picture that needs no composing (no caption for it, and already the
+  // screen's shape) goes into the package as it is.
+  if (prepared.bytes.empty()) return PictureForPreview(files, path, box, slides.upright);
+  Bitmap slide;
+  DecodeJpeg(prepared.bytes.data(), prepared.bytes.size(), slide);
+  return Fitted(slide, box);
+}
+
 }  // namespace pavonix::maker

@@ -477,7 +477,10 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   bool showingRed = false;
   const bool heldRed = WaitUntil(
       [&] {
-        const bool now = Share(CaptureWindow(pane), kRed) > 0.9;
+        // The slide as the build makes it: the red photo in the middle (640 x 480
+        // of the screen's 1024 x 768), its blurred copy around it.
+        const Bitmap shown = CaptureWindow(pane);
+        const bool now = Share(shown, kRed) > 0.3 && Share(shown, kRed) < 0.5 && Share(shown, kBlue) < 0.01;
         if (now && !showingRed) redSince = std::chrono::steady_clock::now();
         showingRed = now;
         return showingRed && std::chrono::steady_clock::now() - redSince >= 1600ms;
@@ -492,7 +495,17 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   ASSERT_TRUE(WaitUntil([&] { return (show = FindWindowA("PavonixFullScreen", nullptr)) != nullptr; }, 30s))
       << maker.Status();
   EXPECT_FALSE(IsWindowEnabled(maker.window)) << "the Maker waits for the show";
-  EXPECT_TRUE(WaitForSlideOnBlack(kBlue, 640, 480, 20s)) << "the full-screen show never showed the first slide";
+  // The first slide as built: the blue photo in the middle, its blurred copy around.
+  Bitmap screen;
+  const bool firstShown = WaitUntil(
+      [&] {
+        screen = CaptureScreen();
+        const Color corner = screen.Pixel(8, 8);
+        return Share(screen, kBlue) > 0.3 && Share(screen, kBlue) < 0.5 && corner.B > 20 && corner.B > corner.R;
+      },
+      20s);
+  EXPECT_TRUE(firstShown) << "the full-screen show never showed the first slide: the corner "
+                          << DescribePixel(screen, 8, 8);
   PostMessageA(show, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(maker.window) != FALSE; }, 15s)) << "the Maker never came back";
   EXPECT_EQ(maker.Close(), 0);
