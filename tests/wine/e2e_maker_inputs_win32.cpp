@@ -408,6 +408,47 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
   EXPECT_EQ(maker.Close(), 0);
 }
 
+// Phones' photos in the list: HEIF read on the worker thread, each with its
+// thumbnail, turned upright as the build turns it.
+TEST(MakerInputs, HeifPhotosListWithTheirThumbnails) {
+  Folder work("maker heif");
+  const std::string data = ProgramFromEnvironment("TEST_DATA") + "\\pictures\\";
+  std::string line;
+  for (const char* name : {"quadrants.heic", "grid-turned.heic", "dated.heic"}) {
+    CopyFileOrFail(data + name, work / name);
+    line += (line.empty() ? "" : " ") + Quoted(work / name);
+  }
+  MakerHome home;
+  Maker maker(home, line);
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 3; }, 10s));
+  ASSERT_TRUE(maker.WaitUntilRead());
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_NE(maker.Cell(id::SlideList, row, id::kColumnSize), "") << row;
+    EXPECT_EQ(maker.Cell(id::SlideList, row, id::kColumnNotes).find("Cannot be used"), std::string::npos) << row;
+  }
+  PumpMessages(500ms);
+  // Each row's thumbnail shows its photo: the photos' red quadrant appears in
+  // three runs of lines down the thumbnails' column, one for each row.
+  const Bitmap list = CaptureWindow(maker.Control(id::SlideList));
+  const int dpi = ExpectedDpi();
+  int runs = 0;
+  bool inRun = false;
+  for (int y = 0; y < list.Height(); ++y) {
+    bool red = false;
+    for (int x = 0; x < std::min(list.Width(), MulDiv(90, dpi, 96)) && !red; ++x) {
+      const Color c = list.Pixel(x, y);
+      red = c.R > 180 && c.G < 90 && c.B < 90;
+    }
+    runs += red && !inRun;
+    inRun = red;
+  }
+  EXPECT_EQ(runs, 3) << "a thumbnail for each photo";
+  const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
+  if (!dir.empty()) SaveBitmap(CaptureWindow(maker.window), dir + "\\maker-" + std::to_string(dpi) + "-heif-list.bmp");
+  EXPECT_EQ(maker.Close(), 0);
+}
+
 // Every descendant's place in its parent.
 BOOL CALLBACK AddPlace(HWND child, LPARAM places) {
   RECT r{};
