@@ -306,7 +306,9 @@ TEST(MakerInputs, NamesInGreekCyrillicAndChineseComeInByEveryDoorAndBuild) {
   EXPECT_EQ(maker.Status(), "3 slides, 0 tracks");
   EXPECT_EQ(maker.Column(id::SlideList, id::kColumnSize), (std::vector<std::string>(3, "320 x 240")));
 
-  // ... and the build, into a package whose name is Greek as well.
+  // ... and the build, into a package whose name is Greek as well; with black
+  // around them the pictures go in as they are.
+  maker.Choose(id::Around, 0);
   const std::string saved = folder + "\\Παραλία.mpf";
   maker.Click(id::SavePackage);
   ASSERT_TRUE(maker.AnswerFileDialog("Save package", saved));
