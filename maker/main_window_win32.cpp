@@ -253,8 +253,8 @@ void MakerWindow::CreateShowPage(HWND p) {
   SendMessageA(qualitySpin, UDM_SETRANGE32, 1, 100);
   add("STATIC", "(1 to 100)", SS_LEFT, {300, y + 3, 68, 16}, id::QualityRange);
   add("STATIC",
-      "Pictures larger than the screen are scaled down to it, and photos taken sideways are turned upright. "
-      "Other JPEG pictures go into the screensaver unchanged.",
+      "Pictures larger than the screen are scaled down to it, photos taken sideways are turned upright, and "
+      "with a layout or a caption each slide is made anew at the screen's size.",
       SS_LEFT | SS_NOPREFIX, {14, bottom + 10, 356, 48}, id::PicturesNote);
 }
 
