@@ -174,27 +174,13 @@ std::string CaptionOf(FileAccess& files, const std::string& path, const pictures
     }
     case CaptionKind::Text: break;
   }
-  // A caption is one line: no more than the start of the file is needed.
-  constexpr size_t kCaptionFileStart = 64 * 1024;
-  for (const std::string& name : CaptionFileNames(path)) {
-    const auto file = files.OpenRead(name, FileShare::Read);
-    if (!file) continue;
-    std::string bytes(kCaptionFileStart, '\0');
-    bytes.resize(file->Read(bytes.data(), bytes.size()));
-    // A line cut off by the size read ends where its last whole character does.
-    if (bytes.size() == kCaptionFileStart && bytes.find_first_of("\r\n") == std::string::npos) {
-      size_t end = bytes.size();
-      while (end > 0 && (static_cast<uint8_t>(bytes[end - 1]) & 0xC0) == 0x80) --end;
-      if (end > 0 && static_cast<uint8_t>(bytes[end - 1]) >= 0xC0) bytes.resize(end - 1);
-    }
-    const std::optional<std::string> caption = pictures::CaptionFromFile(bytes);
-    if (!caption) {
-      notes.push_back("the caption file " + BaseName(name) + " is not UTF-8 text: no caption");
-      return {};
-    }
-    return *caption;
+  const auto typed = options.captions.find(path);
+  if (typed != options.captions.end()) {
+    const std::optional<std::string> caption = pictures::CaptionFromFile(typed->second);
+    if (!caption) notes.push_back("the caption typed for it is not UTF-8 text: no caption");
+    return caption.value_or(std::string());
   }
-  return {};
+  return CaptionFromFiles(files, path, notes);
 }
 
 // A picture decoded, its colours in sRGB, scaled and turned as the slide needs it.
@@ -366,6 +352,30 @@ std::optional<PictureSize> SeenSize(FileAccess& files, const std::string& path, 
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+std::string CaptionFromFiles(FileAccess& files, const std::string& path, std::vector<std::string>& notes) {
+  // A caption is one line: no more than the start of the file is needed.
+  constexpr size_t kCaptionFileStart = 64 * 1024;
+  for (const std::string& name : CaptionFileNames(path)) {
+    const auto file = files.OpenRead(name, FileShare::Read);
+    if (!file) continue;
+    std::string bytes(kCaptionFileStart, '\0');
+    bytes.resize(file->Read(bytes.data(), bytes.size()));
+    // A line cut off by the size read ends where its last whole character does.
+    if (bytes.size() == kCaptionFileStart && bytes.find_first_of("\r\n") == std::string::npos) {
+      size_t end = bytes.size();
+      while (end > 0 && (static_cast<uint8_t>(bytes[end - 1]) & 0xC0) == 0x80) --end;
+      if (end > 0 && static_cast<uint8_t>(bytes[end - 1]) >= 0xC0) bytes.resize(end - 1);
+    }
+    const std::optional<std::string> caption = pictures::CaptionFromFile(bytes);
+    if (!caption) {
+      notes.push_back("the caption file " + BaseName(name) + " is not UTF-8 text: no caption");
+      return {};
+    }
+    return *caption;
+  }
+  return {};
 }
 
 std::vector<std::string> CaptionFileNames(const std::string& path) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ enum class CaptionKind {
   None,
   Date,  // when the photo was taken (Exif DateTimeOriginal), "14 July 2019"
   Name,  // the file's name without its extension
-  Text,  // the first line of the caption file beside the photo (CaptionFileNames)
+  Text,  // the caption typed for the photo (SlideOptions::captions), else the
+         // first line of the caption file beside it (CaptionFileNames)
 };
 
 // Why a picture whose data ends before the picture does is refused, by mpftool
@@ -43,6 +45,9 @@ struct SlideOptions {
   pictures::Around around = pictures::Around::Black;
   int32_t fillLoss = pictures::kDefaultFillLoss;  // percent, for Around::Fill
   CaptionKind caption = CaptionKind::None;
+  // Captions typed for photos, by the input's path, for CaptionKind::Text: one
+  // given here wins over the photo's caption file.  Its first line is taken.
+  std::map<std::string, std::string> captions;
 };
 
 // True when the options compose slides rather than only fit and turn them.
@@ -88,5 +93,9 @@ std::optional<pictures::PictureSize> SeenSize(FileAccess& files, const std::stri
 // The caption files looked for beside a photo, in order: "beach.jpg.txt",
 // then "beach.txt".
 std::vector<std::string> CaptionFileNames(const std::string& path);
+
+// The caption in the first of the photo's caption files that exists; empty
+// when none does, or when it is not UTF-8 text (then a note says so).
+std::string CaptionFromFiles(FileAccess& files, const std::string& path, std::vector<std::string>& notes);
 
 }  // namespace pavonix::authoring

@@ -5,12 +5,19 @@
 
 #include "engine/transitions/effects.h"
 #include "maker/effect_names.h"
+#include "maker/maker_ids.h"
 #include "paths/utf8_names.h"
 #include "pictures/picture_orientation.h"
 #include "ui/dpi_win32.h"
 
 namespace pavonix::maker {
 namespace {
+
+// A note as the list shows it: its first letter a capital.
+std::string Capitalised(std::string note) {
+  if (!note.empty() && note[0] >= 'a' && note[0] <= 'z') note[0] = static_cast<char>(note[0] - 'a' + 'A');
+  return note;
+}
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of("\\/:");
@@ -137,7 +144,8 @@ void SlideListView::Attach(HWND list, const MakerDocument& document, UINT dpi) {
   SendMessageA(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   AddColumn(list_, 0, "Picture", 100);
   AddColumn(list_, 1, "Size", 100);
-  AddColumn(list_, 2, "Notes", 100);
+  AddColumn(list_, 2, "Caption", 100);
+  AddColumn(list_, 3, "Notes", 100);
   ChangeDpi(dpi);
 }
 
@@ -160,8 +168,9 @@ void SlideListView::MakeImageList() {
 void SlideListView::ChangeDpi(UINT dpi) {
   dpi_ = dpi;
   thumbnail_ = {ui::Scale(64, dpi), ui::Scale(48, dpi)};
-  SetColumnWidth(list_, 0, ui::Scale(206, dpi));
-  SetColumnWidth(list_, 1, ui::Scale(78, dpi));
+  SetColumnWidth(list_, 0, ui::Scale(164, dpi));
+  SetColumnWidth(list_, 1, ui::Scale(72, dpi));
+  SetColumnWidth(list_, 2, ui::Scale(104, dpi));
   MakeImageList();
   FitColumns();
   Refresh();
@@ -172,11 +181,13 @@ void SlideListView::FitColumns() {
   RECT client{};
   GetClientRect(list_, &client);
   const int used = static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, 0, 0) +
-                                    SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0));
-  SetColumnWidth(list_, 2, std::max<int>(client.right - used, ui::Scale(120, dpi_)));
+                                    SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0) +
+                                    SendMessageA(list_, LVM_GETCOLUMNWIDTH, 2, 0));
+  SetColumnWidth(list_, 3, std::max<int>(client.right - used, ui::Scale(100, dpi_)));
 }
 
 void SlideListView::Refresh() {
+  EndCaptionEdit(true);
   SendMessageA(list_, LVM_SETITEMCOUNT, document_->Slides().size(), LVSICF_NOSCROLL);
   FitColumns();
   InvalidateRect(list_, nullptr, FALSE);
@@ -255,6 +266,10 @@ void SlideListView::FillRow(NMLVDISPINFOW& info) {
                  ? std::to_string(slide.facts.size.width) + " x " + std::to_string(slide.facts.size.height)
                  : std::string();
       break;
+    case 2:
+      // The caption typed, else the caption file's: what the caption text draws.
+      text = !slide.caption.empty() ? slide.caption : slide.facts.fileCaption;
+      break;
     default: {
       std::vector<std::string> notes;
       // The marks: larger than the screen, and stored sideways; each says what
@@ -269,6 +284,14 @@ void SlideListView::FillRow(NMLVDISPINFOW& info) {
           const bool turned = s.upright || s.target != TargetScreen::Keep;
           notes.push_back(turned ? "Turned upright" : "Stored sideways");
         }
+        if (s.around == pictures::Around::Pair) {
+          const std::optional<size_t> partner = document_->Partners()[static_cast<size_t>(item.iItem)];
+          if (partner) notes.push_back("Shares its slide with " + FileNameOf(slides[*partner].path));
+        }
+        for (const std::string& n : slide.facts.notes) notes.push_back(Capitalised(n));
+        if (s.caption == authoring::CaptionKind::Text && slide.caption.empty() && !slide.facts.captionFileNote.empty()) {
+          notes.push_back(Capitalised(slide.facts.captionFileNote));
+        }
       }
       for (const std::string& n : notes) text += (text.empty() ? "" : "; ") + n;
       break;
@@ -276,6 +299,84 @@ void SlideListView::FillRow(NMLVDISPINFOW& info) {
   }
   text_ = WideFromUtf8(text);
   lstrcpynW(item.pszText, text_.c_str(), item.cchTextMax);
+}
+
+std::pair<int, int> SlideListView::CellAt(POINT point) const {
+  LVHITTESTINFO hit{};
+  hit.pt = point;
+  SendMessageA(list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if (hit.iItem < 0 || !(hit.flags & LVHT_ONITEM)) return {-1, -1};
+  return {hit.iItem, hit.iSubItem};
+}
+
+void SlideListView::EditCaption(size_t row, std::function<void(uint64_t, const std::string&)> done) {
+  EndCaptionEdit(true);
+  const auto& slides = document_->Slides();
+  if (row >= slides.size()) return;
+  SendMessageA(list_, LVM_ENSUREVISIBLE, row, FALSE);
+  RECT cell{};
+  cell.top = maker_ids::kColumnCaption;
+  cell.left = LVIR_LABEL;
+  if (!SendMessageA(list_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell))) return;
+  // One line of text, in the middle of the (thumbnail-high) row.
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageA(list_, WM_GETFONT, 0, 0));
+  const int height = std::min<int>(cell.bottom - cell.top, ui::Scale(22, dpi_));
+  const int top = cell.top + (cell.bottom - cell.top - height) / 2;
+  const Slide& slide = slides[row];
+  edit_ = CreateWindowExW(0, L"EDIT", WideFromUtf8(slide.caption).c_str(),
+                          WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell.left, top, cell.right - cell.left,
+                          height, list_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (edit_ == nullptr) return;
+  editing_ = slide.id;
+  edited_ = std::move(done);
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(edit_, EM_SETLIMITTEXT, 1000, 0);
+  SetWindowSubclass(edit_, EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  SendMessageW(edit_, EM_SETSEL, 0, -1);
+  SetFocus(edit_);
+}
+
+void SlideListView::EndCaptionEdit(bool keep) {
+  if (edit_ == nullptr) return;
+  const HWND edit = edit_;
+  edit_ = nullptr;
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  const auto done = std::move(edited_);
+  edited_ = nullptr;
+  // Closed once its own message is handled: this may run inside it.
+  ShowWindow(edit, SW_HIDE);
+  PostMessageW(edit, WM_CLOSE, 0, 0);
+  if (GetFocus() == edit || GetFocus() == nullptr) SetFocus(list_);
+  if (keep && done) done(editing_, Utf8FromWide(text));
+}
+
+LRESULT CALLBACK SlideListView::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR self) {
+  auto* view = reinterpret_cast<SlideListView*>(self);
+  switch (message) {
+    case WM_GETDLGCODE:
+      // Enter and Escape are the edit's own, not the window's default buttons.
+      return DLGC_WANTALLKEYS | DefSubclassProc(edit, message, wParam, lParam);
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        if (view->edit_ == edit) view->EndCaptionEdit(wParam == VK_RETURN);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == '\r' || wParam == 27) return 0;  // no beep
+      break;
+    case WM_KILLFOCUS:
+      if (view->edit_ == edit) view->EndCaptionEdit(true);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(edit, EditProc, 1);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
 }
 
 // ---- The music ------------------------------------------------------------------

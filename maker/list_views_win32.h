@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,7 +50,16 @@ class SlideListView {
   // LVN_GETDISPINFO, in wide text: the names may be in any language.
   void FillRow(NMLVDISPINFOW& info);
 
+  // The caption typed in place: an edit over the row's caption cell.  Enter
+  // or leaving it keeps the text (given to done with the slide's id), Escape
+  // drops it.  A new edit, or the list changing, ends the one open.
+  void EditCaption(size_t row, std::function<void(uint64_t id, const std::string& caption)> done);
+  // The row and column under a point of the list's client area; -1 for none.
+  std::pair<int, int> CellAt(POINT point) const;
+  void EndCaptionEdit(bool keep);
+
  private:
+  static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
   int ImageOf(const Slide& slide) const;
   void PutImage(uint64_t id);
   void MakeImageList();
@@ -67,6 +77,9 @@ class SlideListView {
   };
   std::map<uint64_t, Thumb> thumbs_;
   std::wstring text_;  // the text handed out last, alive until the next request
+  HWND edit_ = nullptr;
+  uint64_t editing_ = 0;
+  std::function<void(uint64_t, const std::string&)> edited_;
 };
 
 class TrackListView {

@@ -253,6 +253,9 @@ void MakerWindow::ShowSettings() {
   const bool keep = s.target == TargetScreen::Keep;
   Check(Control(id::Upright), s.upright || !keep);
   EnableWindow(Control(id::Upright), keep);
+  SendMessageA(Control(id::Around), CB_SETCURSEL, static_cast<WPARAM>(s.around), 0);
+  EnableWindow(Control(id::Around), !keep);
+  SendMessageA(Control(id::Caption), CB_SETCURSEL, static_cast<WPARAM>(s.caption), 0);
   SetWindowTextA(Control(id::Quality), std::to_string(s.quality).c_str());
   effects_.ShowMask(s.effectMask);
   slides_.SetUpright(s.upright || !keep);
@@ -286,6 +289,16 @@ void MakerWindow::SettingChanged(int controlId) {
       break;
     }
     case id::Upright: s.upright = Checked(Control(id::Upright)); break;
+    case id::Around: {
+      const LRESULT chosen = SendMessageA(Control(id::Around), CB_GETCURSEL, 0, 0);
+      if (chosen >= 0) s.around = static_cast<pictures::Around>(chosen);
+      break;
+    }
+    case id::Caption: {
+      const LRESULT chosen = SendMessageA(Control(id::Caption), CB_GETCURSEL, 0, 0);
+      if (chosen >= 0) s.caption = static_cast<authoring::CaptionKind>(chosen);
+      break;
+    }
     default: break;
   }
   ++revision_;
@@ -294,12 +307,29 @@ void MakerWindow::SettingChanged(int controlId) {
     const bool keep = s.target == TargetScreen::Keep;
     Check(Control(id::Upright), s.upright || !keep);
     EnableWindow(Control(id::Upright), keep);
+    // Photos are arranged only on a screen they are fitted to.
+    EnableWindow(Control(id::Around), !keep);
     filling_ = false;
     slides_.SetUpright(s.upright || !keep);
     InvalidateRect(slides_.Handle(), nullptr, FALSE);
     RefreshPreviewPictures();
+  } else if (controlId == id::Around || controlId == id::Caption) {
+    // The notes tell the pairs and the caption files' troubles.
+    InvalidateRect(slides_.Handle(), nullptr, FALSE);
+    RefreshPreviewPictures();
   }
   SetTimer(Handle(), kShowTimer, 400, nullptr);
+}
+
+void MakerWindow::EditCaption(size_t row) {
+  slides_.EditCaption(row, [this](uint64_t id, const std::string& caption) {
+    const Slide* slide = document_.FindSlide(id);
+    if (slide == nullptr || slide->caption == caption) return;
+    document_.SetCaption(id, caption);
+    ++revision_;
+    slides_.RefreshSlide(id);
+    if (document_.Settings().caption == authoring::CaptionKind::Text) RefreshPreviewPictures();
+  });
 }
 
 // ---- Effects ----------------------------------------------------------------------------
@@ -333,32 +363,43 @@ void MakerWindow::RestartWholeShow() {
   PreviewPane::ShowSource source;
   const BuildPlan plan = document_.Plan("");
   source.header = plan.request.header;
-  for (const Slide& s : document_.Slides()) {
-    if (s.state != ProbeState::Failed) source.paths.push_back(s.path);
+  // The slides as the build makes them: two portraits that share a slide are one.
+  const std::vector<std::optional<size_t>> partners = document_.Partners();
+  const auto& slides = document_.Slides();
+  for (size_t i = 0; i < slides.size(); ++i) {
+    if (slides[i].state == ProbeState::Failed) continue;
+    source.paths.push_back(slides[i].path);
+    source.partners.emplace_back();
+    if (partners[i] && *partners[i] > i) {
+      source.partners.back() = slides[*partners[i]].path;
+      i = *partners[i];
+    }
   }
-  source.upright = plan.request.slides.upright;
+  source.slides = plan.request.slides;
   preview_->PlayShow(files_, std::move(source));
 }
 
 void MakerWindow::RefreshPreviewPictures() {
-  uint64_t ids[2] = {0, 0};
-  std::string paths[2];
-  size_t found = 0;
-  for (const Slide& s : document_.Slides()) {
-    if (found == 2) break;
-    if (s.state == ProbeState::Failed) continue;
-    ids[found] = s.id;
-    paths[found++] = s.path;
+  // The first two slides as the build makes them: two portraits that share a
+  // slide are one.
+  const std::vector<std::optional<size_t>> partners = document_.Partners();
+  const auto& slides = document_.Slides();
+  std::vector<PictureReader::PreviewPicture> wanted;
+  for (size_t i = 0; i < slides.size() && wanted.size() < 2; ++i) {
+    if (slides[i].state == ProbeState::Failed) continue;
+    PictureReader::PreviewPicture picture{slides[i].id, slides[i].path, ""};
+    if (partners[i] && *partners[i] > i) {
+      picture.partner = slides[*partners[i]].path;
+      i = *partners[i];
+    }
+    wanted.push_back(std::move(picture));
   }
-  previewIds_[0] = ids[0];
-  previewIds_[1] = ids[1];
+  previewIds_[0] = wanted.size() > 0 ? wanted[0].id : 0;
+  previewIds_[1] = wanted.size() > 1 ? wanted[1].id : 0;
   previewPictures_.clear();
-  const bool upright = document_.Plan("").request.slides.upright;
   const PictureSize box{preview_->Width(), preview_->Height()};
-  std::vector<std::pair<uint64_t, std::string>> wanted;
-  for (size_t i = 0; i < found; ++i) wanted.emplace_back(ids[i], paths[i]);
-  previewGeneration_ = reader_->SetPreviews(wanted, box, upright);
-  if (found == 0) preview_->SetPictures(Bitmap(), Bitmap(), false);
+  previewGeneration_ = reader_->SetPreviews(wanted, box, document_.Plan("").request.slides);
+  if (wanted.empty()) preview_->SetPictures(Bitmap(), Bitmap(), false);
 }
 
 // ---- The pictures as they are read ------------------------------------------------------------

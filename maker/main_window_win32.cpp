@@ -218,30 +218,44 @@ void MakerWindow::CreateShowPage(HWND p) {
   add("BUTTON", "Moving the mouse does not end the show", check | WS_GROUP, {20, 250, 348, 18},
       id::IgnoreMouseMove);
 
-  add("BUTTON", "   Pictures  ", BS_GROUPBOX | WS_GROUP, {8, 284, 368, 124}, id::PicturesGroup);
-  add("STATIC", "Fit to the screen:", SS_LEFT, {20, 310, 126, 16}, id::TargetLabel);
-  const HWND target = add("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
-                          {150, 306, 218, 200}, id::Target);
+  // One row per setting, a label on the left and its control on the right: a
+  // new setting is one more row (and one more in kRows).
+  constexpr int kRow = 30, kRows = 5, top = 284;
+  const int bottom = top + 22 + kRows * kRow + 4;
+  add("BUTTON", "   Pictures  ", BS_GROUPBOX | WS_GROUP, {8, top, 368, bottom - top}, id::PicturesGroup);
+  int y = top + 22;
+  auto choice = [&](const char* label, int labelId, int comboId, std::initializer_list<const char*> items) {
+    add("STATIC", label, SS_LEFT | WS_GROUP, {20, y + 4, 126, 16}, labelId);
+    const HWND combo = add("COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, {150, y, 218, 200},
+                           comboId);
+    for (const char* item : items) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    y += kRow;
+    return combo;
+  };
   const PictureSize pc = document_.Settings().thisPc;
-  for (const std::string& choice :
-       {"This PC's screen (" + std::to_string(pc.width) + " x " + std::to_string(pc.height) + ")",
-        std::string("1920 x 1080 (Full HD)"), std::string("2560 x 1440"), std::string("3840 x 2160 (4K)"),
-        std::string("Keep the pictures as they are")}) {
-    SendMessageA(target, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.c_str()));
-  }
-  add("BUTTON", "Turn photos upright", check | WS_GROUP, {20, 338, 348, 18}, id::Upright);
-  add("STATIC", "JPEG quality of pictures made anew:", SS_LEFT | WS_GROUP, {20, 370, 214, 16}, id::QualityLabel);
-  const HWND quality = add("EDIT", "90", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, {238, 367, 40, 21}, id::Quality,
+  const std::string thisPc = "This PC's screen (" + std::to_string(pc.width) + " x " + std::to_string(pc.height) + ")";
+  choice("Fit to the screen:", id::TargetLabel, id::Target,
+         {thisPc.c_str(), "1920 x 1080 (Full HD)", "2560 x 1440", "3840 x 2160 (4K)", "Keep the pictures as they are"});
+  // In the order of pictures::Around and authoring::CaptionKind.
+  const std::string fill = "Fill the screen (up to " + std::to_string(document_.Settings().fillLoss) + " % cut off)";
+  choice("Around the photo:", id::AroundLabel, id::Around,
+         {"Black", "Blurred photo", fill.c_str(), "Two portraits side by side"});
+  choice("Ca&ption:", id::CaptionLabel, id::Caption,
+         {"None", "The date taken", "The file name", "The caption text"});
+  add("BUTTON", "Turn photos upright", check | WS_GROUP, {20, y + 2, 348, 18}, id::Upright);
+  y += kRow;
+  add("STATIC", "JPEG quality of pictures made anew:", SS_LEFT | WS_GROUP, {20, y + 3, 214, 16}, id::QualityLabel);
+  const HWND quality = add("EDIT", "90", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, {238, y, 40, 21}, id::Quality,
                            WS_EX_CLIENTEDGE);
   const HWND qualitySpin = add(UPDOWN_CLASSA, "", UDS_SETBUDDYINT | UDS_NOTHOUSANDS | UDS_ARROWKEYS,
-                               {278, 367, 16, 21}, id::QualitySpin);
+                               {278, y, 16, 21}, id::QualitySpin);
   SendMessageA(qualitySpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(quality), 0);
   SendMessageA(qualitySpin, UDM_SETRANGE32, 1, 100);
-  add("STATIC", "(1 to 100)", SS_LEFT, {300, 370, 68, 16}, id::QualityRange);
+  add("STATIC", "(1 to 100)", SS_LEFT, {300, y + 3, 68, 16}, id::QualityRange);
   add("STATIC",
-      "Pictures larger than the screen are scaled down to it, and photos taken sideways are turned upright. "
-      "Other JPEG pictures go into the screensaver unchanged.",
-      SS_LEFT | SS_NOPREFIX, {14, 420, 356, 48}, 0);
+      "Pictures larger than the screen are scaled down to it, photos taken sideways are turned upright, and "
+      "with a layout or a caption each slide is made anew at the screen's size.",
+      SS_LEFT | SS_NOPREFIX, {14, bottom + 10, 356, 48}, id::PicturesNote);
 }
 
 void MakerWindow::CreateEffectsPage(HWND p) {
@@ -317,6 +331,9 @@ bool MakerWindow::ListKey(HWND list, WORD key) {
     RemoveClick(kind);
   } else if (control && (key == VK_UP || key == VK_DOWN)) {
     MoveClick(kind, key == VK_UP);
+  } else if (key == VK_F2 && kind == ListKind::Slides) {
+    const int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0) EditCaption(static_cast<size_t>(focused));
   } else if (control && key == 'A') {
     Selection all(kind == ListKind::Slides ? document_.Slides().size() : document_.Tracks().size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -348,6 +365,12 @@ bool MakerWindow::Notify(const NMHDR& header, LRESULT& result) {
     }
     if (header.code == NM_DBLCLK && header.hwndFrom == tracks_.Handle()) {
       PlayClick();
+      return true;
+    }
+    if (header.code == NM_DBLCLK && header.hwndFrom == slides_.Handle()) {
+      const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
+      const auto [row, column] = slides_.CellAt(activate.ptAction);
+      if (row >= 0 && column == id::kColumnCaption) EditCaption(static_cast<size_t>(row));
       return true;
     }
     return false;
@@ -412,6 +435,8 @@ bool MakerWindow::Command(int controlId, int code, HWND control) {
       if (code == EN_CHANGE) SettingChanged(controlId);
       return true;
     case id::Target:
+    case id::Around:
+    case id::Caption:
       if (code == CBN_SELCHANGE) SettingChanged(controlId);
       return true;
     case id::Sequential:

@@ -76,6 +76,8 @@ class MakerWindow final : public ui::Window {
   void CancelBuildClick();
   void FilesDropped(HDROP drop);
   void SettingChanged(int controlId);
+  // Opens the row's caption for typing in place.
+  void EditCaption(size_t row);
   void EffectsChanged();
   void EffectSelected(int32_t effect);
   void WholeShowClick();

@@ -257,9 +257,11 @@ void MakerDocument::TakeSettingsOf(const PackageHeader& header) {
   settings_.effectMask = header.EffectMask();
   settings_.options = ReadPackageOptions(header);
   // The package's pictures are what its maker chose: saving it again keeps
-  // them byte for byte until the user asks for fitting.
+  // them byte for byte until the user asks for fitting or a caption (its
+  // slides may carry one already).
   settings_.target = TargetScreen::Keep;
   settings_.upright = false;
+  settings_.caption = authoring::CaptionKind::None;
 }
 
 std::vector<std::string> MakerDocument::Problems() const {
@@ -276,6 +278,46 @@ std::vector<std::string> MakerDocument::Problems() const {
   for (int32_t k = 1; k <= static_cast<int32_t>(kEffectMaskCapacity); ++k) anyEffect |= EffectEnabled(settings_.effectMask, k);
   if (!anyEffect) problems.push_back("No transition effect is chosen: the show would stay black.");
   return problems;
+}
+
+void MakerDocument::SetCaption(uint64_t id, const std::string& caption) {
+  Slide* slide = FindSlide(id);
+  if (slide == nullptr) return;
+  std::string line = caption;
+  for (char& c : line) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  }
+  const size_t first = line.find_first_not_of(' ');
+  const size_t last = line.find_last_not_of(' ');
+  slide->caption = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+}
+
+std::vector<std::optional<size_t>> MakerDocument::Partners() const {
+  std::vector<std::optional<size_t>> partners(slides_.size());
+  const std::optional<PictureSize> screen = TargetSize(settings_);
+  if (!screen || settings_.around != pictures::Around::Pair || !pictures::PairsFit(*screen)) return partners;
+  // Pictures fitted to a screen are turned upright first.
+  auto portrait = [](const Slide& s) {
+    if (s.state != ProbeState::Ready) return false;
+    const PictureSize seen = pictures::SwapsSides(s.facts.orientation)
+                                 ? PictureSize{s.facts.size.height, s.facts.size.width}
+                                 : s.facts.size;
+    return pictures::IsPortrait(seen);
+  };
+  std::optional<size_t> waiting;  // a portrait looking for the next usable slide
+  for (size_t i = 0; i < slides_.size(); ++i) {
+    if (slides_[i].state == ProbeState::Failed) continue;  // left out of the build
+    if (!portrait(slides_[i])) {
+      waiting.reset();
+    } else if (waiting) {
+      partners[*waiting] = i;
+      partners[i] = *waiting;
+      waiting.reset();
+    } else {
+      waiting = i;
+    }
+  }
+  return partners;
 }
 
 BuildPlan MakerDocument::Plan(const std::string& out) const {
@@ -296,12 +338,17 @@ BuildPlan MakerDocument::Plan(const std::string& out) const {
       plan.leftOut.push_back(&s);
     } else {
       r.inputs.push_back(s.path);
+      if (!s.caption.empty()) r.slides.captions[s.path] = s.caption;
     }
   }
   r.slides.fit = TargetSize(settings_);
   // A picture fitted to a screen is turned upright first, as mpftool's --fit does.
   r.slides.upright = settings_.upright || r.slides.fit.has_value();
   r.slides.quality = settings_.quality;
+  // Without a screen to fit there is no slide to arrange photos on.
+  r.slides.around = r.slides.fit ? settings_.around : pictures::Around::Black;
+  r.slides.fillLoss = settings_.fillLoss;
+  r.slides.caption = settings_.caption;
   r.out = out;
   r.temporarySuffix = ".maker-tmp";
   r.onRefusal = authoring::OnRefusal::LeaveOut;

@@ -40,6 +40,11 @@ struct ShowSettings {
   PictureSize thisPc{1920, 1080};
   bool upright = true;
   int quality = 90;
+  // What goes around photos of another shape than the screen (only when they
+  // are fitted to one), and the caption written on each slide.
+  pictures::Around around = pictures::Around::Blur;
+  int32_t fillLoss = pictures::kDefaultFillLoss;
+  authoring::CaptionKind caption = authoring::CaptionKind::None;
 };
 
 // The size pictures are fitted to, or nothing for TargetScreen::Keep.
@@ -56,6 +61,13 @@ struct PictureFacts {
   PictureSize size;         // as stored
   int orientation = 1;      // EXIF, 1 to 8
   std::string dateTaken;    // "YYYY:MM:DD HH:MM:SS" from Exif, or empty
+  // What the user should know although the picture can be used ("animated
+  // WebP: the first frame is used", a colour profile that cannot be used).
+  std::vector<std::string> notes;
+  // The caption in the caption file beside the photo, and why it gives none
+  // ("the caption file beach.txt is not UTF-8 text: no caption").
+  std::string fileCaption;
+  std::string captionFileNote;
 };
 
 enum class ProbeState { Pending, Ready, Failed };
@@ -67,6 +79,9 @@ struct Slide {
   ProbeState state = ProbeState::Pending;
   PictureFacts facts;
   std::string problem;  // why it cannot be used (Failed)
+  // The caption typed for it (UTF-8, one line): the caption text of its slide,
+  // over the caption file beside the photo.  Empty: the file's, if any.
+  std::string caption;
 };
 
 struct Track {
@@ -125,6 +140,14 @@ class MakerDocument {
   Slide* FindSlide(uint64_t id);
   void SetFacts(uint64_t id, const PictureFacts& facts);
   void SetProblem(uint64_t id, const std::string& problem);
+  // Its line breaks become spaces; blanks around it go.
+  void SetCaption(uint64_t id, const std::string& caption);
+
+  // For each slide, the one that shares its slide when the build pairs
+  // portraits (Around::Pair on a landscape screen), as the build chooses them
+  // from the pictures read so far: two portraits in a row of the slides that
+  // can be used.
+  std::vector<std::optional<size_t>> Partners() const;
 
   // The settings of an opened package; its pictures are then kept as they are.
   void TakeSettingsOf(const PackageHeader& header);

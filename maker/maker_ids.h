@@ -59,6 +59,11 @@ constexpr int QualityLabel = 169;
 constexpr int Quality = 170;
 constexpr int QualitySpin = 171;
 constexpr int QualityRange = 172;
+constexpr int AroundLabel = 173;
+constexpr int Around = 174;
+constexpr int CaptionLabel = 175;
+constexpr int Caption = 176;
+constexpr int PicturesNote = 177;
 
 constexpr int EffectList = 180;
 constexpr int AllEffects = 181;
@@ -86,6 +91,7 @@ constexpr int DialogNote = 305;
 // The columns of the slide list.
 constexpr int kColumnName = 0;
 constexpr int kColumnSize = 1;
-constexpr int kColumnNotes = 2;
+constexpr int kColumnCaption = 2;
+constexpr int kColumnNotes = 3;
 
 }  // namespace pavonix::maker_ids

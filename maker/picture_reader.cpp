@@ -42,17 +42,26 @@ void PictureReader::Add(const std::vector<std::pair<uint64_t, std::string>>& pic
   wake_.notify_all();
 }
 
-uint64_t PictureReader::SetPreviews(const std::vector<std::pair<uint64_t, std::string>>& pictures, PictureSize box,
-                                    bool upright) {
+uint64_t PictureReader::SetPreviews(const std::vector<PreviewPicture>& pictures, PictureSize box,
+                                    const authoring::SlideOptions& slides) {
+  const auto shared = std::make_shared<const authoring::SlideOptions>(slides);
   uint64_t generation = 0;
   {
     std::lock_guard lock(mutex_);
     generation = ++previewGeneration_;
     previews_.clear();
-    for (const auto& [id, path] : pictures) previews_.push_back({id, path, Stage::Preview, box, upright, generation});
+    for (const PreviewPicture& p : pictures) {
+      previews_.push_back({p.id, p.path, Stage::Preview, box, generation, p.partner, shared});
+    }
   }
   wake_.notify_all();
   return generation;
+}
+
+uint64_t PictureReader::SetPreviews(const std::vector<PreviewPicture>& pictures, PictureSize box, bool upright) {
+  authoring::SlideOptions slides;
+  slides.upright = upright;
+  return SetPreviews(pictures, box, slides);
 }
 
 void PictureReader::Forget(const std::vector<uint64_t>& ids) {
@@ -105,7 +114,9 @@ void PictureReader::Work() {
       switch (job.stage) {
         case Stage::Glance: result.reading = GlanceAtPicture(files_, job.path, job.box); break;
         case Stage::Full: result.reading = ReadPicture(files_, job.path, job.box); break;
-        case Stage::Preview: result.preview = PictureForPreview(files_, job.path, job.box, job.upright); break;
+        case Stage::Preview:
+          result.preview = SlideForPreview(files_, job.path, job.partner, job.box, *job.slides);
+          break;
       }
     } catch (const std::exception& e) {
       result.reading.problem = e.what();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -57,7 +58,17 @@ class PictureReader {
   // place of those asked for before: their work that has not started is
   // dropped, and a result of theirs being made when this is called is not
   // handed out.  Gives the generation that the new results carry.
-  uint64_t SetPreviews(const std::vector<std::pair<uint64_t, std::string>>& pictures, PictureSize box, bool upright);
+  // Each is the slide as the build makes it with slides (SlideForPreview; a
+  // partner shares the slide).
+  struct PreviewPicture {
+    uint64_t id = 0;
+    std::string path;
+    std::string partner;
+  };
+  uint64_t SetPreviews(const std::vector<PreviewPicture>& pictures, PictureSize box,
+                       const authoring::SlideOptions& slides);
+  // The pictures alone, turned upright or not.
+  uint64_t SetPreviews(const std::vector<PreviewPicture>& pictures, PictureSize box, bool upright);
   // Work for these pictures that has not started is dropped.
   void Forget(const std::vector<uint64_t>& ids);
   // While paused, no new work starts (a build has the processors then).
@@ -72,8 +83,9 @@ class PictureReader {
     std::string path;
     Stage stage;
     PictureSize box;
-    bool upright = false;
     uint64_t generation = 0;
+    std::string partner;
+    std::shared_ptr<const authoring::SlideOptions> slides;
   };
   void Work();
 

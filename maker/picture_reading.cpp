@@ -150,13 +150,23 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
   }
   const bool png = IsPng(data);
   TakeFacts(data, png, reading);
+  std::vector<std::string> captionNotes;
+  reading.facts.fileCaption = authoring::CaptionFromFiles(files, path, captionNotes);
+  if (!captionNotes.empty()) reading.facts.captionFileNote = captionNotes.front();
   try {
     if (png) {
       const pictures::Picture picture = DecodeWhole(data, path, false);
       reading.facts.size = picture.info.size;
       reading.facts.orientation = picture.info.orientation;
+      reading.facts.notes = picture.info.notes;
       reading.thumbnail = Fitted(picture.pixels, box);
       return reading;
+    }
+    // What the header tells the user (a colour profile that cannot be used).
+    try {
+      reading.facts.notes = pictures::OpenPicture(data.data(), data.size(), path)->Info().notes;
+    } catch (const pictures::PictureError&) {
+      // The decoding below says what is wrong.
     }
     Bitmap decoded;
     JpegDecodeNotes notes;
@@ -192,6 +202,20 @@ Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize
   const PictureSize size = facts.facts.size;
   DecodeJpegScaled(data.data(), data.size(), ScaleCovering(size, pictures::FitWithin(size, storedBox)), decoded);
   return upright && facts.facts.orientation != 1 ? pictures::Upright(decoded, facts.facts.orientation) : decoded;
+}
+
+Bitmap SlideForPreview(FileAccess& files, const std::string& path, const std::string& partner, PictureSize box,
+                       const authoring::SlideOptions& slides) {
+  if (!authoring::Composes(slides)) return PictureForPreview(files, path, box, slides.upright);
+  const authoring::PreparedSlide prepared = partner.empty()
+                                                ? authoring::PrepareSlide(files, path, slides)
+                                                : authoring::PreparePair(files, path, partner, slides).first;
+  // A picture that needs no composing (no caption for it, and already the
+  // screen's shape) goes into the package as it is.
+  if (prepared.bytes.empty()) return PictureForPreview(files, path, box, slides.upright);
+  Bitmap slide;
+  DecodeJpeg(prepared.bytes.data(), prepared.bytes.size(), slide);
+  return Fitted(slide, box);
 }
 
 }  // namespace pavonix::maker

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/graphics/bitmap.h"
+#include "authoring/slide_prep.h"
 #include "engine/package/file_access.h"
 #include "maker/maker_document.h"
 
@@ -36,6 +37,13 @@ PictureReading ReadPicture(FileAccess& files, const std::string& path, PictureSi
 // still be fitted into box without growing, turned upright when upright is set.
 // Raises the decoder's errors.
 Bitmap PictureForPreview(FileAccess& files, const std::string& path, PictureSize box, bool upright);
+
+// The slide for the preview as the build makes it: where the options compose
+// slides (a layout around the photo, a caption), prepared by the build's own
+// code (with partner, a path, as the pair's second photo) and fitted into box;
+// otherwise PictureForPreview's picture.  Raises the build's errors.
+Bitmap SlideForPreview(FileAccess& files, const std::string& path, const std::string& partner, PictureSize box,
+                       const authoring::SlideOptions& slides);
 
 // The scale denominator (1, 2, 4 or 8) at which a picture of size still
 // covers box on both sides.

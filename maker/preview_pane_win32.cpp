@@ -101,7 +101,9 @@ void PreviewPane::PlayShow(FileAccess& files, ShowSource source) {
   environment.header = &show_.header;
   const PictureSize box{width_, height_};
   environment.loadSlide = [this, &files, box](Bitmap& picture, int32_t index) {
-    picture = PictureForPreview(files, show_.paths.at(static_cast<size_t>(index)), box, show_.upright);
+    const size_t i = static_cast<size_t>(index);
+    picture = SlideForPreview(files, show_.paths.at(i), i < show_.partners.size() ? show_.partners[i] : std::string(), box,
+                              show_.slides);
   };
   // The pictures are fitted to the pane, as the preview of the system's
   // settings fits them.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/graphics/canvas.h"
+#include "authoring/slide_prep.h"
 #include "engine/package/file_access.h"
 #include "engine/package/mpf_format.h"
 #include "engine/transitions/slide_thread.h"
@@ -42,7 +43,8 @@ class PreviewPane final : public ui::Window {
   struct ShowSource {
     PackageHeader header;            // the settings; ImageCount is the number of paths
     std::vector<std::string> paths;  // the slides, in package order
-    bool upright = true;
+    std::vector<std::string> partners;  // for each, the photo that shares its slide, or empty
+    authoring::SlideOptions slides;  // made as the build makes them (SlideForPreview)
   };
   // Runs the whole show until Stop or the next PlayEffect.
   void PlayShow(FileAccess& files, ShowSource source);

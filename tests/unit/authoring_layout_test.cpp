@@ -227,11 +227,14 @@ TEST_F(AuthoringLayout, CaptionsFromTheDateTheNameOrTheCaptionFile) {
   const Case cases[] = {
       {"date", CaptionKind::Date, "14 July 2019", "", ""},
       {"name", CaptionKind::Name, "beach", "plain", "latin"},
-      {"text", CaptionKind::Text, "On the beach", "The first one wins", ""},
+      {"text", CaptionKind::Text, "At the harbour", "The first one wins", ""},
   };
   for (const Case& c : cases) {
     PackRequest request = Request({beach, plain, latin}, "captions.mpf");
     request.slides.caption = c.kind;
+    // A caption typed for a photo wins over its caption file (first line), and
+    // only for the caption text.
+    request.slides.captions[beach] = "At the harbour\nin the rain";
     request.slides.fit = pictures::PictureSize{640, 360};
     const PackResult result = Pack(files_, request);
     ASSERT_EQ(result.slides, 3u) << c.label;

@@ -3,6 +3,8 @@
 // expect.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,7 +231,18 @@ TEST(MakerDocument, PlansTracksThenReadableSlidesWithTheSettings) {
     const authoring::PackRequest planned = d.Plan("x.mpf").request;
     EXPECT_EQ(planned.slides.fit, t.fit) << static_cast<int>(t.target);
     EXPECT_EQ(planned.slides.upright, t.plannedUpright) << static_cast<int>(t.target);
+    // The photos are arranged on the screen only when there is one to fit.
+    EXPECT_EQ(planned.slides.around, t.fit ? pictures::Around::Blur : pictures::Around::Black)
+        << static_cast<int>(t.target);
   }
+  s.target = TargetScreen::FullHd;
+  s.around = pictures::Around::Fill;
+  s.fillLoss = 30;
+  s.caption = authoring::CaptionKind::Name;
+  const authoring::SlideOptions laid = d.Plan("x.mpf").request.slides;
+  EXPECT_EQ(laid.around, pictures::Around::Fill);
+  EXPECT_EQ(laid.fillLoss, 30);
+  EXPECT_EQ(laid.caption, authoring::CaptionKind::Name);
 }
 
 TEST(MakerDocument, AnOpenedPackagesSettingsComeBackUnchanged) {
@@ -245,10 +258,12 @@ TEST(MakerDocument, AnOpenedPackagesSettingsComeBackUnchanged) {
       h.SetFirstSoundOnly(variant);
       h.SetSoundContinue(1 - variant);
       MakerDocument d;
+      d.Settings().caption = authoring::CaptionKind::Date;
       d.TakeSettingsOf(h);
       EXPECT_EQ(d.Plan("x.mpf").request.header, h) << mask << " " << variant;
       EXPECT_EQ(d.Settings().target, TargetScreen::Keep) << "the package's pictures are kept as they are";
       EXPECT_FALSE(d.Plan("x.mpf").request.slides.upright);
+      EXPECT_FALSE(authoring::Composes(d.Plan("x.mpf").request.slides)) << "its slides are not captioned again";
     }
   }
 }
@@ -281,6 +296,61 @@ TEST(MakerDocument, MarksPicturesLargerThanTheirScreen) {
     facts.orientation = c.orientation;
     d.SetFacts(d.Slides()[0].id, facts);
     EXPECT_EQ(d.LargerThanScreen(d.Slides()[0]), c.larger) << c.label;
+  }
+}
+
+TEST(MakerDocument, TypedCaptionsAreOneLineAndGoIntoThePlanOfTheirSlide) {
+  MakerDocument d;
+  d.Add({"a.jpg", "b.jpg", "c.jpg"});
+  d.SetCaption(d.Slides()[0].id, "  On the beach\r\nwith Anna\t ");
+  d.SetCaption(d.Slides()[1].id, "   ");
+  d.SetCaption(d.Slides()[2].id, "Harbour");
+  d.SetProblem(d.Slides()[2].id, "a damaged JPEG picture");
+  EXPECT_EQ(d.Slides()[0].caption, "On the beach  with Anna");
+  EXPECT_EQ(d.Slides()[1].caption, "") << "blanks only: the caption file's, if any";
+  const authoring::SlideOptions planned = d.Plan("x.mpf").request.slides;
+  EXPECT_EQ(planned.captions, (std::map<std::string, std::string>{{"a.jpg", "On the beach  with Anna"}}))
+      << "none for a slide without one, nor for one left out";
+}
+
+TEST(MakerDocument, PartnersAreTwoPortraitsInARowOfTheUsableSlidesAsTheBuildPairsThem) {
+  const PictureSize wide{400, 300}, tall{300, 400};
+  struct Case {
+    const char* label;
+    pictures::Around around;
+    TargetScreen target;
+    std::vector<std::pair<PictureSize, int>> pictures;  // size as stored, orientation; {0,0}: cannot be used
+    std::vector<std::optional<size_t>> partners;
+  };
+  const std::optional<size_t> none;
+  const Case cases[] = {
+      {"pairs in order", pictures::Around::Pair, TargetScreen::FullHd,
+       {{tall, 1}, {tall, 1}, {tall, 1}, {wide, 1}, {tall, 1}},
+       {1, 0, none, none, none}},
+      {"a stored-wide photo taken sideways is a portrait", pictures::Around::Pair, TargetScreen::FullHd,
+       {{wide, 6}, {tall, 1}}, {1, 0}},
+      {"a slide left out does not part the two around it", pictures::Around::Pair, TargetScreen::FullHd,
+       {{tall, 1}, {{0, 0}, 1}, {tall, 1}}, {2, none, 0}},
+      {"no pairs under blur", pictures::Around::Blur, TargetScreen::FullHd, {{tall, 1}, {tall, 1}}, {none, none}},
+      {"nor with the pictures kept", pictures::Around::Pair, TargetScreen::Keep, {{tall, 1}, {tall, 1}},
+       {none, none}},
+  };
+  for (const Case& c : cases) {
+    MakerDocument d;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.pictures.size(); ++i) names.push_back("p" + std::to_string(i) + ".jpg");
+    d.Add(names);
+    for (size_t i = 0; i < c.pictures.size(); ++i) {
+      const auto& [size, orientation] = c.pictures[i];
+      if (size.width == 0) {
+        d.SetProblem(d.Slides()[i].id, "a damaged JPEG picture");
+      } else {
+        d.SetFacts(d.Slides()[i].id, PictureFacts{size, orientation, ""});
+      }
+    }
+    d.Settings().around = c.around;
+    d.Settings().target = c.target;
+    EXPECT_EQ(d.Partners(), c.partners) << c.label;
   }
 }
 

@@ -154,6 +154,61 @@ TEST_F(Pictures, HeifAvifAndWebpAreReadByTheirContent) {
   EXPECT_NE(ReadPicture(files_, "broken.heic", box_).problem.find("broken HEIF picture"), std::string::npos);
 }
 
+// What the list notes of a picture that can be used: the decoder's notes, and
+// the caption file beside it, read as the build reads it.
+TEST_F(Pictures, TheFullReadGivesThePicturesNotesAndItsCaptionFile) {
+  const std::string data = std::string(PAVONIX_TEST_DATA) + "/pictures/";
+  Put("animated.webp", test::ReadFile(data + "animated.webp"));
+  Put("broken-profile.png", test::ReadFile(data + "broken-profile.png"));
+  Put("plain.jpg", test::PlainJpeg(64, 48, {0, 0, 0}));
+  const std::string caption = "\xEF\xBB\xBFOn the beach\r\nsecond line";
+  Put("animated.txt", Bytes(caption.begin(), caption.end()));
+  Put("plain.jpg.txt", Bytes{'C', 'a', 'f', 0xE9});
+  const PictureReading animated = ReadPicture(files_, "animated.webp", box_);
+  EXPECT_EQ(animated.facts.notes, (std::vector<std::string>{"animated WebP: the first frame is used"}));
+  EXPECT_EQ(animated.facts.fileCaption, "On the beach");
+  EXPECT_EQ(animated.facts.captionFileNote, "");
+  EXPECT_EQ(ReadPicture(files_, "broken-profile.png", box_).facts.notes,
+            (std::vector<std::string>{"colour profile cannot be used: taken as sRGB"}));
+  const PictureReading plain = ReadPicture(files_, "plain.jpg", box_);
+  EXPECT_TRUE(plain.facts.notes.empty());
+  EXPECT_EQ(plain.facts.fileCaption, "");
+  EXPECT_EQ(plain.facts.captionFileNote, "the caption file plain.jpg.txt is not UTF-8 text: no caption");
+}
+
+// The preview shows the slide the build makes: the photo on its blurred copy at
+// the screen's shape, two portraits side by side; without a layout or caption,
+// the picture alone.
+TEST_F(Pictures, ThePreviewShowsTheSlideAsTheBuildMakesIt) {
+  Put("square.jpg", test::PlainJpeg(400, 400, {200, 40, 40}));
+  Put("left.jpg", test::PlainJpeg(300, 500, {40, 200, 40}));
+  Put("right.jpg", test::PlainJpeg(300, 500, {40, 40, 200}));
+  authoring::SlideOptions slides;
+  slides.fit = PictureSize{1600, 900};
+  slides.upright = true;
+  slides.around = pictures::Around::Blur;
+  const PictureSize box{320, 240};
+  const Bitmap blurred = SlideForPreview(files_, "square.jpg", "", box, slides);
+  EXPECT_EQ(blurred.Width(), 320);
+  EXPECT_EQ(blurred.Height(), 180) << "the screen's shape, fitted into the box";
+  // Color is B, G, R: the photo is blue.
+  const Color edge = blurred.Pixel(4, 90);
+  EXPECT_GT(edge.B, 20) << "the blurred copy, not black, beside the photo";
+  EXPECT_LT(edge.B, 170) << "darkened";
+  EXPECT_GT(blurred.Pixel(160, 90).B, 180) << "the photo in the middle";
+
+  slides.around = pictures::Around::Pair;
+  const Bitmap pair = SlideForPreview(files_, "left.jpg", "right.jpg", box, slides);
+  // Each photo beside the thin gap in the middle, on the blurred copy.
+  EXPECT_GT(pair.Pixel(120, 90).G, 150);
+  EXPECT_GT(pair.Pixel(200, 90).R, 150);
+  EXPECT_LT(pair.Pixel(20, 90).G, 150);
+
+  slides.around = pictures::Around::Black;
+  const Bitmap alone = SlideForPreview(files_, "square.jpg", "", box, slides);
+  EXPECT_EQ(alone.Width(), alone.Height()) << "the picture alone";
+}
+
 TEST(ScaleCovering, TheSmallestDecodeThatStillCoversTheBox) {
   struct Case {
     PictureSize size, box;

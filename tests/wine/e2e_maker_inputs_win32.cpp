@@ -306,7 +306,9 @@ TEST(MakerInputs, NamesInGreekCyrillicAndChineseComeInByEveryDoorAndBuild) {
   EXPECT_EQ(maker.Status(), "3 slides, 0 tracks");
   EXPECT_EQ(maker.Column(id::SlideList, id::kColumnSize), (std::vector<std::string>(3, "320 x 240")));
 
-  // ... and the build, into a package whose name is Greek as well.
+  // ... and the build, into a package whose name is Greek as well; with black
+  // around them the pictures go in as they are.
+  maker.Choose(id::Around, 0);
   const std::string saved = folder + "\\Παραλία.mpf";
   maker.Click(id::SavePackage);
   ASSERT_TRUE(maker.AnswerFileDialog("Save package", saved));
@@ -365,11 +367,87 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
     MapWindowPoints(nullptr, maker.window, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom) << controlId;
   }
+  // The Show page's rows stand one below the other inside the page: the
+  // pictures' choices inside their group, the note below it.
+  const HWND page = maker.Control(id::ShowPage);
+  RECT pageClient{};
+  GetClientRect(page, &pageClient);
+  auto placeOnPage = [&](int controlId) {
+    RECT r{};
+    GetWindowRect(maker.Control(controlId), &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT group = placeOnPage(id::PicturesGroup);
+  int above = placeOnPage(id::PicturesGroup).top;
+  for (const int controlId : {id::Target, id::Around, id::Caption, id::Upright, id::Quality}) {
+    const RECT r = placeOnPage(controlId);
+    EXPECT_GE(r.top, above) << controlId << " overlaps the row above it";
+    EXPECT_TRUE(r.left > group.left && r.right < group.right && r.bottom < group.bottom) << controlId;
+    // A drop-down list's window is its closed height.
+    above = r.bottom;
+  }
+  const RECT note = placeOnPage(id::PicturesNote);
+  EXPECT_GE(note.top, group.bottom);
+  EXPECT_LE(note.bottom, pageClient.bottom);
+  EXPECT_EQ(maker.Text(id::Around), "Blurred photo") << "the Maker's own layout";
+  EXPECT_EQ(maker.Text(id::Caption), "None");
   EXPECT_EQ(maker.Cell(id::SlideList, 2, id::kColumnNotes), "Scaled down to the screen; Turned upright");
+  // A caption typed in place: F2 on the focused row, Enter keeps it.
+  maker.SetRowState(id::SlideList, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  PostMessageA(maker.Control(id::SlideList), WM_KEYDOWN, VK_F2, 0);
+  HWND edit = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (edit = FindWindowExA(maker.Control(id::SlideList), nullptr, "Edit", nullptr)) != nullptr; }, 10s))
+      << "F2 opens no edit over the caption";
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Caf\u00E9 by the sea"), SMTO_ABORTIFHUNG, 5000, nullptr);
+  PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(PostedMessagesHandled(maker.window, 10s));
+  EXPECT_EQ(maker.Cell(id::SlideList, 1, id::kColumnCaption), "Caf\xC3\xA9 by the sea");
   PumpMessages(500ms);
   const Bitmap window = CaptureWindow(maker.window);
   const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
   if (!dir.empty()) SaveBitmap(window, dir + "\\maker-" + std::to_string(dpi) + "-window.bmp");
+  EXPECT_EQ(maker.Close(), 0);
+}
+
+// Phones' photos in the list: HEIF read on the worker thread, each with its
+// thumbnail, turned upright as the build turns it.
+TEST(MakerInputs, HeifPhotosListWithTheirThumbnails) {
+  Folder work("maker heif");
+  const std::string data = ProgramFromEnvironment("TEST_DATA") + "\\pictures\\";
+  std::string line;
+  for (const char* name : {"quadrants.heic", "grid-turned.heic", "dated.heic"}) {
+    CopyFileOrFail(data + name, work / name);
+    line += (line.empty() ? "" : " ") + Quoted(work / name);
+  }
+  MakerHome home;
+  Maker maker(home, line);
+  ASSERT_NE(maker.window, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 3; }, 10s));
+  ASSERT_TRUE(maker.WaitUntilRead());
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_NE(maker.Cell(id::SlideList, row, id::kColumnSize), "") << row;
+    EXPECT_EQ(maker.Cell(id::SlideList, row, id::kColumnNotes).find("Cannot be used"), std::string::npos) << row;
+  }
+  PumpMessages(500ms);
+  // Each row's thumbnail shows its photo: the photos' red quadrant appears in
+  // three runs of lines down the thumbnails' column, one for each row.
+  const Bitmap list = CaptureWindow(maker.Control(id::SlideList));
+  const int dpi = ExpectedDpi();
+  int runs = 0;
+  bool inRun = false;
+  for (int y = 0; y < list.Height(); ++y) {
+    bool red = false;
+    for (int x = 0; x < std::min(list.Width(), MulDiv(90, dpi, 96)) && !red; ++x) {
+      const Color c = list.Pixel(x, y);
+      red = c.R > 180 && c.G < 90 && c.B < 90;
+    }
+    runs += red && !inRun;
+    inRun = red;
+  }
+  EXPECT_EQ(runs, 3) << "a thumbnail for each photo";
+  const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
+  if (!dir.empty()) SaveBitmap(CaptureWindow(maker.window), dir + "\\maker-" + std::to_string(dpi) + "-heif-list.bmp");
   EXPECT_EQ(maker.Close(), 0);
 }
 

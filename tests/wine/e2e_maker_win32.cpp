@@ -128,6 +128,8 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   maker.Click(id::FirstSoundOnly);
   maker.Click(id::SoundContinue);
   maker.Choose(id::Target, 1);  // 1920 x 1080
+  maker.Choose(id::Around, 1);  // the blurred photo, the Maker's own choice: chosen again
+  maker.Choose(id::Caption, 1);  // the date taken
   maker.SetText(id::Quality, "80");
   // Effects 2 and 118 off, by their check boxes.
   maker.SetRowState(id::EffectList, 1, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
@@ -161,7 +163,7 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   mask[1] = mask[117] = '0';
   const std::string reference = work / "mpftool.mpf";
   ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --interval 9 --sound off --ignore-mouse-move --first-sound-only "
-                       "--no-sound-continue --fit 1920x1080 --quality 80 --effects " + mask + " " +
+                       "--no-sound-continue --fit 1920x1080 --around blur --caption date --motion gentle --quality 80 --effects " + mask + " " +
                        Joined({track, beep, first, big, upside, png})),
             0);
   const Bytes made = ReadFileBytes(folder + "\\pavonix.mpf");
@@ -190,7 +192,18 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   ASSERT_EQ(show.StartError(), 0u) << "cannot start " << scr;
   ASSERT_NE(WaitForWindow(show.Id(), "PavonixFullScreen", 10s), nullptr) << "no show";
   Bitmap screen;
-  EXPECT_TRUE(WaitForSlideOnBlack(kOrange, 320, 240, 20s, &screen)) << "the first slide never showed";
+  // The first photo, fitted in the middle of its slide, its blurred copy around it.
+  auto alike = [](Color a, Color b) { return std::abs(a.R - b.R) < 24 && std::abs(a.G - b.G) < 24 && std::abs(a.B - b.B) < 24; };
+  const bool firstShown = WaitUntil(
+      [&] {
+        screen = CaptureScreen();
+        const Color corner = screen.Pixel(8, 8);
+        return alike(screen.Pixel(screen.Width() / 2, screen.Height() / 2), kOrange) && !alike(corner, kOrange) &&
+               corner.R > 20 && corner.R > corner.B;
+      },
+      20s);
+  EXPECT_TRUE(firstShown) << "the first slide never showed: the middle " << DescribePixel(screen, screen.Width() / 2, screen.Height() / 2)
+                          << ", the corner " << DescribePixel(screen, 8, 8);
   Screenshot(screen, "installed-show");
   for (HWND w : WindowsOf(show.Id())) PostMessageA(w, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(show.WaitExit(10s), 0);
@@ -372,6 +385,7 @@ TEST(Maker, FiguresOfABuildOf100PhotosOf24Megapixels) {
   ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 100; }, 20s));
   ASSERT_TRUE(maker.WaitUntilRead(600s));
   maker.Choose(id::Target, 1);  // 1920 x 1080
+  maker.Choose(id::Around, 0);  // black: the plain fit, as mpftool's default
   const std::string made = work / "maker.mpf";
   maker.Click(id::SavePackage);
   ASSERT_TRUE(maker.AnswerFileDialog("Save package", made));
@@ -385,7 +399,7 @@ TEST(Maker, FiguresOfABuildOf100PhotosOf24Megapixels) {
 
   const std::string reference = work / "mpftool.mpf";
   const auto toolStart = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --fit 1920x1080 " + Joined(paths)), 0);
+  ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --fit 1920x1080 --motion gentle " + Joined(paths)), 0);
   const double toolSeconds = SecondsSince(toolStart);
   EXPECT_TRUE(ReadFileBytes(made) == ReadFileBytes(reference));
   std::printf("[ value ] 100 photos of 6000 x 4000 to 1920 x 1080: the Maker %.1f s, mpftool pack %.1f s (%+.0f %%); "
@@ -463,7 +477,10 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   bool showingRed = false;
   const bool heldRed = WaitUntil(
       [&] {
-        const bool now = Share(CaptureWindow(pane), kRed) > 0.9;
+        // The slide as the build makes it: the red photo in the middle (640 x 480
+        // of the screen's 1024 x 768), its blurred copy around it.
+        const Bitmap shown = CaptureWindow(pane);
+        const bool now = Share(shown, kRed) > 0.3 && Share(shown, kRed) < 0.5 && Share(shown, kBlue) < 0.01;
         if (now && !showingRed) redSince = std::chrono::steady_clock::now();
         showingRed = now;
         return showingRed && std::chrono::steady_clock::now() - redSince >= 1600ms;
@@ -478,7 +495,17 @@ TEST(Maker, TheEffectPreviewPlaysTheEffectBetweenTheFirstTwoSlides) {
   ASSERT_TRUE(WaitUntil([&] { return (show = FindWindowA("PavonixFullScreen", nullptr)) != nullptr; }, 30s))
       << maker.Status();
   EXPECT_FALSE(IsWindowEnabled(maker.window)) << "the Maker waits for the show";
-  EXPECT_TRUE(WaitForSlideOnBlack(kBlue, 640, 480, 20s)) << "the full-screen show never showed the first slide";
+  // The first slide as built: the blue photo in the middle, its blurred copy around.
+  Bitmap screen;
+  const bool firstShown = WaitUntil(
+      [&] {
+        screen = CaptureScreen();
+        const Color corner = screen.Pixel(8, 8);
+        return Share(screen, kBlue) > 0.3 && Share(screen, kBlue) < 0.5 && corner.B > 20 && corner.B > corner.R;
+      },
+      20s);
+  EXPECT_TRUE(firstShown) << "the full-screen show never showed the first slide: the corner "
+                          << DescribePixel(screen, 8, 8);
   PostMessageA(show, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(maker.window) != FALSE; }, 15s)) << "the Maker never came back";
   EXPECT_EQ(maker.Close(), 0);
