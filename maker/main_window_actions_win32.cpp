@@ -256,6 +256,7 @@ void MakerWindow::ShowSettings() {
   SendMessageA(Control(id::Around), CB_SETCURSEL, static_cast<WPARAM>(s.around), 0);
   EnableWindow(Control(id::Around), !keep);
   SendMessageA(Control(id::Caption), CB_SETCURSEL, static_cast<WPARAM>(s.caption), 0);
+  SendMessageA(Control(id::Motion), CB_SETCURSEL, static_cast<WPARAM>(s.options.motion), 0);
   SetWindowTextA(Control(id::Quality), std::to_string(s.quality).c_str());
   effects_.ShowMask(s.effectMask);
   slides_.SetUpright(s.upright || !keep);
@@ -297,6 +298,11 @@ void MakerWindow::SettingChanged(int controlId) {
     case id::Caption: {
       const LRESULT chosen = SendMessageA(Control(id::Caption), CB_GETCURSEL, 0, 0);
       if (chosen >= 0) s.caption = static_cast<authoring::CaptionKind>(chosen);
+      break;
+    }
+    case id::Motion: {
+      const LRESULT chosen = SendMessageA(Control(id::Motion), CB_GETCURSEL, 0, 0);
+      if (chosen >= 0) s.options.motion = static_cast<MotionMode>(chosen);
       break;
     }
     default: break;

@@ -220,7 +220,7 @@ void MakerWindow::CreateShowPage(HWND p) {
 
   // One row per setting, a label on the left and its control on the right: a
   // new setting is one more row (and one more in kRows).
-  constexpr int kRow = 30, kRows = 5, top = 284;
+  constexpr int kRow = 30, kRows = 6, top = 284;
   const int bottom = top + 22 + kRows * kRow + 4;
   add("BUTTON", "   Pictures  ", BS_GROUPBOX | WS_GROUP, {8, top, 368, bottom - top}, id::PicturesGroup);
   int y = top + 22;
@@ -242,6 +242,8 @@ void MakerWindow::CreateShowPage(HWND p) {
          {"Black", "Blurred photo", fill.c_str(), "Two portraits side by side"});
   choice("Ca&ption:", id::CaptionLabel, id::Caption,
          {"None", "The date taken", "The file name", "The caption text"});
+  // In the order of MotionMode.
+  choice("Motion in the pause:", id::MotionLabel, id::Motion, {"None: the slide stands still", "Gentle pan and zoom"});
   add("BUTTON", "Turn photos upright", check | WS_GROUP, {20, y + 2, 348, 18}, id::Upright);
   y += kRow;
   add("STATIC", "JPEG quality of pictures made anew:", SS_LEFT | WS_GROUP, {20, y + 3, 214, 16}, id::QualityLabel);
@@ -437,6 +439,7 @@ bool MakerWindow::Command(int controlId, int code, HWND control) {
     case id::Target:
     case id::Around:
     case id::Caption:
+    case id::Motion:
       if (code == CBN_SELCHANGE) SettingChanged(controlId);
       return true;
     case id::Sequential:

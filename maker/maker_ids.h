@@ -64,6 +64,8 @@ constexpr int Around = 174;
 constexpr int CaptionLabel = 175;
 constexpr int Caption = 176;
 constexpr int PicturesNote = 177;
+constexpr int MotionLabel = 178;
+constexpr int Motion = 179;
 
 constexpr int EffectList = 180;
 constexpr int AllEffects = 181;

@@ -380,7 +380,7 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
   };
   const RECT group = placeOnPage(id::PicturesGroup);
   int above = placeOnPage(id::PicturesGroup).top;
-  for (const int controlId : {id::Target, id::Around, id::Caption, id::Upright, id::Quality}) {
+  for (const int controlId : {id::Target, id::Around, id::Caption, id::Motion, id::Upright, id::Quality}) {
     const RECT r = placeOnPage(controlId);
     EXPECT_GE(r.top, above) << controlId << " overlaps the row above it";
     EXPECT_TRUE(r.left > group.left && r.right < group.right && r.bottom < group.bottom) << controlId;
@@ -392,6 +392,7 @@ TEST(MakerInputs, TheWindowWithTwelvePhotos) {
   EXPECT_LE(note.bottom, pageClient.bottom);
   EXPECT_EQ(maker.Text(id::Around), "Blurred photo") << "the Maker's own layout";
   EXPECT_EQ(maker.Text(id::Caption), "None");
+  EXPECT_EQ(maker.Text(id::Motion), "Gentle pan and zoom") << "new shows move gently";
   EXPECT_EQ(maker.Cell(id::SlideList, 2, id::kColumnNotes), "Scaled down to the screen; Turned upright");
   // A caption typed in place: F2 on the focused row, Enter keeps it.
   maker.SetRowState(id::SlideList, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

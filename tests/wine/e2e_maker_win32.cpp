@@ -129,6 +129,7 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   maker.Click(id::SoundContinue);
   maker.Choose(id::Target, 1);  // 1920 x 1080
   maker.Choose(id::Around, 1);  // the blurred photo, the Maker's own choice: chosen again
+  maker.Choose(id::Motion, 0);  // a still pause, as mpftool's default
   maker.Choose(id::Caption, 1);  // the date taken
   maker.SetText(id::Quality, "80");
   // Effects 2 and 118 off, by their check boxes.
@@ -163,7 +164,7 @@ TEST(Maker, AScreensaverFromPhotosAndATrackEqualsMpftoolsAndInstalls) {
   mask[1] = mask[117] = '0';
   const std::string reference = work / "mpftool.mpf";
   ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --interval 9 --sound off --ignore-mouse-move --first-sound-only "
-                       "--no-sound-continue --fit 1920x1080 --around blur --caption date --motion gentle --quality 80 --effects " + mask + " " +
+                       "--no-sound-continue --fit 1920x1080 --around blur --caption date --quality 80 --effects " + mask + " " +
                        Joined({track, beep, first, big, upside, png})),
             0);
   const Bytes made = ReadFileBytes(folder + "\\pavonix.mpf");
