@@ -29,12 +29,13 @@ std::vector<std::string> SettingsHandoverArguments(const std::string& packagePat
     const PackageOptions options = ReadPackageOptions(header);
     arguments.push_back(std::to_string(static_cast<int>(options.monitors)));
     arguments.push_back(options.continueShow ? "1" : "0");
+    arguments.push_back(std::to_string(static_cast<int>(options.motion)));
   }
   return arguments;
 }
 
 std::optional<SettingsHandover> ReadSettingsHandover(const std::vector<std::string>& arguments) {
-  if ((arguments.size() != 6 && arguments.size() != 8) || arguments[1] != kWriteSettingsSwitch ||
+  if ((arguments.size() != 6 && arguments.size() != 8 && arguments.size() != 9) || arguments[1] != kWriteSettingsSwitch ||
       arguments[2].empty()) {
     return std::nullopt;
   }
@@ -44,11 +45,16 @@ std::optional<SettingsHandover> ReadSettingsHandover(const std::vector<std::stri
   if (!interval || !randomOrder || !soundOff) return std::nullopt;
   SettingsHandover handover{arguments[2], static_cast<uint16_t>(*interval), static_cast<uint16_t>(*randomOrder),
                             static_cast<uint8_t>(*soundOff), std::nullopt};
-  if (arguments.size() == 8) {
+  if (arguments.size() >= 8) {
     const auto monitors = ReadField(arguments[6], static_cast<uint32_t>(MonitorsMode::Same));
     const auto continueShow = ReadField(arguments[7], 1);
     if (!monitors || !continueShow) return std::nullopt;
     handover.options = PackageOptions{static_cast<MonitorsMode>(*monitors), *continueShow == 1};
+  }
+  if (arguments.size() == 9) {
+    const auto motion = ReadField(arguments[8], static_cast<uint32_t>(MotionMode::Gentle));
+    if (!motion) return std::nullopt;
+    handover.motion = static_cast<MotionMode>(*motion);
   }
   return handover;
 }
@@ -80,12 +86,13 @@ int RunWriteSettings(const std::vector<std::string>& arguments, SaverComm& comm,
     header.SetInterval(handover->interval);
     header.SetRandomOrder(handover->randomOrder);
     header.SetSoundOff(handover->soundOff);
-    // Options of a version this engine does not know stay as they are; those
-    // the handover does not carry (Motion) keep the package's values.
+    // Options of a version this engine does not know stay as they are; Motion,
+    // when the handover does not carry it, keeps the package's value.
     if (handover->options) {
       PackageOptions options = ReadPackageOptions(header);
       options.monitors = handover->options->monitors;
       options.continueShow = handover->options->continueShow;
+      if (handover->motion) options.motion = *handover->motion;
       WritePackageOptions(header, options);
     }
     comm.SavePackageHeader();

@@ -5,13 +5,14 @@
 // which the dialog does not have under User Account Control.  The dialog then
 // starts the engine again with them (verb "runas") and these arguments:
 //
-//   /pavonix:write-settings <package path> <Interval> <RandomOrder> <SoundOff> [<Monitors> <Continue>]
+//   /pavonix:write-settings <package path> <Interval> <RandomOrder> <SoundOff> [<Monitors> <Continue> [<Motion>]]
 //
-// Monitors (0 primary, 1 each, 2 same) and Continue (0 off, 1 on) come when the
-// header the dialog writes carries the engine's options (package_options.h):
-// the instance then stores them as the dialog would, keeping the package's
-// other options (Motion) as they are.  Without them the package's reserved
-// bytes stay as they are.
+// Monitors (0 primary, 1 each, 2 same), Continue (0 off, 1 on) and Motion (0
+// off, 1 gentle) come when the header the dialog writes carries the engine's
+// options (package_options.h): the instance then stores them as the dialog
+// would.  The form without Motion (an older engine's dialog) keeps the
+// package's Motion as it is.  Without options the package's reserved bytes
+// stay as they are.
 //
 // The new instance opens no window: it reads its own package as every window
 // does, puts the three values into the header and writes the header back as one
@@ -52,6 +53,8 @@ struct SettingsHandover {
   uint16_t randomOrder = 0;
   uint8_t soundOff = 0;
   std::optional<PackageOptions> options;
+  // Carried only by the form with Motion; otherwise the package's stays.
+  std::optional<MotionMode> motion;
 };
 
 // The arguments after the program name for the header's settings: the three,
@@ -60,8 +63,8 @@ std::vector<std::string> SettingsHandoverArguments(const std::string& packagePat
 
 // The handover in arguments (element 0 is the program name), or nothing when
 // they are not exactly one: the switch, a path and three plain decimal numbers
-// that fit their fields, then none or two more for the options, each within its
-// known values.
+// that fit their fields, then none, two or three more for the options, each
+// within its known values.
 std::optional<SettingsHandover> ReadSettingsHandover(const std::vector<std::string>& arguments);
 
 // Two paths that name the same file: equal but for the case of ASCII letters,

@@ -17,6 +17,8 @@ std::string_view RadioName(ConfigRadio radio) {
     case ConfigRadio::MonitorsPrimary: return "rbMonitorsPrimary";
     case ConfigRadio::ContinueOn: return "rbContinueOn";
     case ConfigRadio::ContinueOff: return "rbContinueOff";
+    case ConfigRadio::MotionOff: return "rbMotionOff";
+    case ConfigRadio::MotionGentle: return "rbMotionGentle";
   }
   return {};
 }
@@ -36,6 +38,9 @@ std::vector<ConfigRadio> RadioGroupOf(ConfigRadio radio) {
     case ConfigRadio::ContinueOn:
     case ConfigRadio::ContinueOff:
       return {ConfigRadio::ContinueOn, ConfigRadio::ContinueOff};
+    case ConfigRadio::MotionOff:
+    case ConfigRadio::MotionGentle:
+      return {ConfigRadio::MotionOff, ConfigRadio::MotionGentle};
   }
   return {radio};
 }
@@ -101,6 +106,7 @@ void TSaverConfigForm::FillControls() {
   const PackageOptions options = ReadPackageOptions(header);
   view_.CheckRadio(MonitorsRadio(options.monitors));
   view_.CheckRadio(options.continueShow ? ConfigRadio::ContinueOn : ConfigRadio::ContinueOff);
+  view_.CheckRadio(options.motion == MotionMode::Gentle ? ConfigRadio::MotionGentle : ConfigRadio::MotionOff);
   view_.SetOptionsEnabled(ReadOptionsMark(header) != OptionsMark::UnknownVersion);
 }
 
@@ -111,6 +117,8 @@ PackageOptions TSaverConfigForm::ChosenOptions() {
   }
   if (view_.RadioChecked(ConfigRadio::ContinueOn)) options.continueShow = true;
   if (view_.RadioChecked(ConfigRadio::ContinueOff)) options.continueShow = false;
+  if (view_.RadioChecked(ConfigRadio::MotionOff)) options.motion = MotionMode::Off;
+  if (view_.RadioChecked(ConfigRadio::MotionGentle)) options.motion = MotionMode::Gentle;
   return options;
 }
 
@@ -168,6 +176,8 @@ void TSaverConfigForm::rbNormalizeClick(std::string_view senderName) {
   }
   if (senderName == RadioName(ConfigRadio::ContinueOn)) differs = !options.continueShow;
   if (senderName == RadioName(ConfigRadio::ContinueOff)) differs = options.continueShow;
+  if (senderName == RadioName(ConfigRadio::MotionOff)) differs = options.motion != MotionMode::Off;
+  if (senderName == RadioName(ConfigRadio::MotionGentle)) differs = options.motion != MotionMode::Gentle;
   if (differs) view_.SetApplyEnabled(true);
 }
 

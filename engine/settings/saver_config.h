@@ -1,7 +1,7 @@
 // The settings dialog's behaviour: three settings of the package header (slide
-// order, sound on or off, the interval) and the engine's two options (which
-// monitors show slides, whether a show continues where the last one stopped)
-// shown in controls and written back.
+// order, sound on or off, the interval) and the engine's three options (which
+// monitors show slides, whether a show continues where the last one stopped,
+// whether the slide drifts in the pause) shown in controls and written back.
 //
 // The options live in the header's reserved bytes behind their mark
 // (package_options.h).  The dialog writes them only when the user changes them,
@@ -47,10 +47,13 @@ enum class ConfigRadio {
   MonitorsPrimary,
   ContinueOn,
   ContinueOff,
+  MotionOff,
+  MotionGentle,
 };
 constexpr ConfigRadio kConfigRadios[] = {ConfigRadio::Normalize,      ConfigRadio::Randomize,    ConfigRadio::SoundOn,
                                          ConfigRadio::SoundOff,       ConfigRadio::MonitorsEach, ConfigRadio::MonitorsSame,
-                                         ConfigRadio::MonitorsPrimary, ConfigRadio::ContinueOn,  ConfigRadio::ContinueOff};
+                                         ConfigRadio::MonitorsPrimary, ConfigRadio::ContinueOn,  ConfigRadio::ContinueOff,
+                                         ConfigRadio::MotionOff,      ConfigRadio::MotionGentle};
 
 // The radio buttons that form one choice with radio (itself included).
 std::vector<ConfigRadio> RadioGroupOf(ConfigRadio radio);
@@ -76,7 +79,7 @@ class SaverConfigView {
   // Checks the radio button and clears the others of its group, without
   // reporting a click.
   virtual void CheckRadio(ConfigRadio radio) = 0;
-  // Enables or greys the two option groups.
+  // Enables or greys the option groups.
   virtual void SetOptionsEnabled(bool enabled) = 0;
 
   virtual bool ApplyEnabled() = 0;

@@ -44,5 +44,9 @@ constexpr int rbMonitorsSame = 155;
 constexpr int rbMonitorsPrimary = 156;
 constexpr int rbContinueOn = 157;
 constexpr int rbContinueOff = 158;
+constexpr int GroupBox9 = 159;    // Motion
+constexpr int StaticText7 = 160;
+constexpr int rbMotionOff = 161;
+constexpr int rbMotionGentle = 162;
 
 }  // namespace pavonix::config_ids

@@ -46,9 +46,9 @@ const ui::FontSpec kBold{"Tahoma", 11, true};
 const ui::FontSpec kTabs{"Verdana", 11, true};
 const ui::FontSpec kTitle{"Trebuchet MS", 32, true};
 constexpr COLORREF kTitleColour = RGB(128, 128, 128);
-// The two option groups below the interval: everything under them moves down by
-// this much, and the dialog grows by it.
-constexpr int kOptionsHeight = 108;
+// The three option groups below the interval: everything under them moves down
+// by this much, and the dialog grows by it.
+constexpr int kOptionsHeight = 133;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr char kSheetClass[] = "PavonixTabSheet";
@@ -167,31 +167,42 @@ class SaverConfigWindow final : public ui::Window, private SaverConfigView {
         Add(p, "BUTTON", "Off", BS_AUTORADIOBUTTON, {7 + 317, 62 + 18, 73, 17}, id::rbSoundOff, kText);
     // The engine's options, below the package's own settings.
     optionControls_.push_back(
-        Add(p, "BUTTON", "   Monitors  ", BS_GROUPBOX | WS_GROUP, {7, 179, 418, 46}, id::GroupBox7, kText));
-    optionControls_.push_back(AddAutoSized(p, "Show slides on. ", 7 + 15, 179 + 19, id::StaticText5, kText));
+        Add(p, "BUTTON", "   Monitors  ", BS_GROUPBOX | WS_GROUP, {7, 177, 418, 40}, id::GroupBox7, kText));
+    optionControls_.push_back(AddAutoSized(p, "Show slides on. ", 7 + 15, 177 + 17, id::StaticText5, kText));
     radios_[Index(ConfigRadio::MonitorsEach)] = Add(p, "BUTTON", "Each", BS_AUTORADIOBUTTON | WS_GROUP,
-                                                    {7 + 147, 179 + 18, 73, 17}, id::rbMonitorsEach, kText);
+                                                    {7 + 147, 177 + 16, 73, 17}, id::rbMonitorsEach, kText);
     radios_[Index(ConfigRadio::MonitorsSame)] =
-        Add(p, "BUTTON", "Same", BS_AUTORADIOBUTTON, {7 + 232, 179 + 18, 73, 17}, id::rbMonitorsSame, kText);
+        Add(p, "BUTTON", "Same", BS_AUTORADIOBUTTON, {7 + 232, 177 + 16, 73, 17}, id::rbMonitorsSame, kText);
     radios_[Index(ConfigRadio::MonitorsPrimary)] =
-        Add(p, "BUTTON", "Primary", BS_AUTORADIOBUTTON, {7 + 317, 179 + 18, 73, 17}, id::rbMonitorsPrimary, kText);
+        Add(p, "BUTTON", "Primary", BS_AUTORADIOBUTTON, {7 + 317, 177 + 16, 73, 17}, id::rbMonitorsPrimary, kText);
 
     optionControls_.push_back(
-        Add(p, "BUTTON", "   Continue  ", BS_GROUPBOX | WS_GROUP, {7, 232, 418, 46}, id::GroupBox8, kText));
+        Add(p, "BUTTON", "   Continue  ", BS_GROUPBOX | WS_GROUP, {7, 221, 418, 40}, id::GroupBox8, kText));
     optionControls_.push_back(
-        AddAutoSized(p, "Go on where the last show stopped. ", 7 + 15, 232 + 19, id::StaticText6, kText));
+        AddAutoSized(p, "Go on where the last show stopped. ", 7 + 15, 221 + 17, id::StaticText6, kText));
     radios_[Index(ConfigRadio::ContinueOn)] = Add(p, "BUTTON", "On", BS_AUTORADIOBUTTON | WS_GROUP,
-                                                  {7 + 232, 232 + 18, 73, 17}, id::rbContinueOn, kText);
+                                                  {7 + 232, 221 + 16, 73, 17}, id::rbContinueOn, kText);
     radios_[Index(ConfigRadio::ContinueOff)] =
-        Add(p, "BUTTON", "Off", BS_AUTORADIOBUTTON, {7 + 317, 232 + 18, 73, 17}, id::rbContinueOff, kText);
+        Add(p, "BUTTON", "Off", BS_AUTORADIOBUTTON, {7 + 317, 221 + 16, 73, 17}, id::rbContinueOff, kText);
+
+    optionControls_.push_back(
+        Add(p, "BUTTON", "   Motion  ", BS_GROUPBOX | WS_GROUP, {7, 265, 418, 40}, id::GroupBox9, kText));
+    optionControls_.push_back(
+        AddAutoSized(p, "Let the slide drift in the pause. ", 7 + 15, 265 + 17, id::StaticText7, kText));
+    radios_[Index(ConfigRadio::MotionGentle)] = Add(p, "BUTTON", "Gentle", BS_AUTORADIOBUTTON | WS_GROUP,
+                                                    {7 + 232, 265 + 16, 73, 17}, id::rbMotionGentle, kText);
+    radios_[Index(ConfigRadio::MotionOff)] =
+        Add(p, "BUTTON", "Off", BS_AUTORADIOBUTTON, {7 + 317, 265 + 16, 73, 17}, id::rbMotionOff, kText);
     for (const ConfigRadio r : {ConfigRadio::MonitorsEach, ConfigRadio::MonitorsSame, ConfigRadio::MonitorsPrimary,
-                                ConfigRadio::ContinueOn, ConfigRadio::ContinueOff}) {
+                                ConfigRadio::ContinueOn, ConfigRadio::ContinueOff, ConfigRadio::MotionGentle,
+                                ConfigRadio::MotionOff}) {
       optionControls_.push_back(radios_[Index(r)]);
     }
     CheckRadio(ConfigRadio::Normalize);
     CheckRadio(ConfigRadio::SoundOn);
     CheckRadio(ConfigRadio::MonitorsEach);
     CheckRadio(ConfigRadio::ContinueOn);
+    CheckRadio(ConfigRadio::MotionOff);
 
     constexpr int y = kOptionsHeight;
     Add(p, "STATIC", kLegalNotice, SS_LEFT | SS_NOPREFIX | WS_GROUP, {15, 179 + y, 408, 53}, id::Label8, kText);

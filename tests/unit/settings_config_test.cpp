@@ -202,9 +202,11 @@ TEST(SettingsDialog, TheOptionsAreShownAndWrittenOnlyWhenChanged) {
   plain.Create();
   EXPECT_TRUE(plain.view.checked[ConfigRadio::MonitorsPrimary]);
   EXPECT_TRUE(plain.view.checked[ConfigRadio::ContinueOff]);
+  EXPECT_TRUE(plain.view.checked[ConfigRadio::MotionOff]);
   EXPECT_TRUE(plain.view.optionsEnabled);
   plain.view.Click(ConfigRadio::MonitorsPrimary);
   plain.view.Click(ConfigRadio::ContinueOff);
+  plain.view.Click(ConfigRadio::MotionOff);
   EXPECT_FALSE(plain.view.apply) << "the options as they are";
   plain.view.Type("300");
   plain.form.ApplyBtnClick();
@@ -232,23 +234,37 @@ TEST(SettingsDialog, TheOptionsAreShownAndWrittenOnlyWhenChanged) {
   Bytes markedBytes = PackageBytes(5, 0, 0);
   PackageHeader marked;
   std::copy(markedBytes.begin(), markedBytes.begin() + kHeaderSize, marked.bytes.begin());
-  ASSERT_TRUE(WritePackageOptions(marked, {MonitorsMode::Same, true}));
+  ASSERT_TRUE(WritePackageOptions(marked, {MonitorsMode::Same, true, MotionMode::Gentle}));
   std::copy(marked.bytes.begin(), marked.bytes.end(), markedBytes.begin());
-  Dialog d(markedBytes);
-  d.Create();
-  EXPECT_TRUE(d.view.checked[ConfigRadio::MonitorsSame]);
-  EXPECT_TRUE(d.view.checked[ConfigRadio::ContinueOn]);
-  d.view.Click(ConfigRadio::MonitorsSame);
-  d.view.Click(ConfigRadio::ContinueOn);
-  EXPECT_FALSE(d.view.apply);
-  d.view.Click(ConfigRadio::ContinueOff);
-  EXPECT_TRUE(d.view.apply);
-  d.form.OKBtnClick();
   {
+    Dialog d(markedBytes);
+    d.Create();
+    EXPECT_TRUE(d.view.checked[ConfigRadio::MonitorsSame]);
+    EXPECT_TRUE(d.view.checked[ConfigRadio::ContinueOn]);
+    EXPECT_TRUE(d.view.checked[ConfigRadio::MotionGentle]);
+    EXPECT_FALSE(d.view.checked[ConfigRadio::MotionOff]);
+    d.view.Click(ConfigRadio::MonitorsSame);
+    d.view.Click(ConfigRadio::ContinueOn);
+    d.view.Click(ConfigRadio::MotionGentle);
+    EXPECT_FALSE(d.view.apply);
+    d.view.Click(ConfigRadio::ContinueOff);
+    EXPECT_TRUE(d.view.apply);
+    d.form.OKBtnClick();
     const Bytes file = d.File();
     std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
+    EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, false, MotionMode::Gentle}));
   }
-  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, false}));
+  // Motion alone: switching it off is a change, and is written.
+  {
+    Dialog d(markedBytes);
+    d.Create();
+    d.view.Click(ConfigRadio::MotionOff);
+    EXPECT_TRUE(d.view.apply);
+    d.form.ApplyBtnClick();
+    const Bytes file = d.File();
+    std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
+    EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, true, MotionMode::Off}));
+  }
 
   // Options of a version this engine does not know: greyed, and kept as they are.
   Bytes newer = markedBytes;

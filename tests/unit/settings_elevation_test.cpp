@@ -96,14 +96,15 @@ TEST(SettingsElevation, TheOptionsGoThroughTheElevatedInstanceToo) {
   ASSERT_EQ(d.rights.commandLines.back(), "/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0");
   d.view.Click(ConfigRadio::MonitorsSame);
   d.view.Click(ConfigRadio::ContinueOn);
+  d.view.Click(ConfigRadio::MotionGentle);
   d.form.ApplyBtnClick();
-  ASSERT_EQ(d.rights.commandLines.back(), "/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0 2 1");
+  ASSERT_EQ(d.rights.commandLines.back(), "/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0 2 1 1");
   PackageHeader written;
   {
     const Bytes file = d.File();
     std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
   }
-  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, true}));
+  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, true, MotionMode::Gentle}));
   EXPECT_EQ(written.Interval(), 300);
 }
 
@@ -253,21 +254,52 @@ TEST(ElevatedWrite, WritesTheThreeSettingsIntoItsOwnPackageAsOneBlock) {
   }
 }
 
-// The handover carries Monitors and Continue; the package's Motion stays.
-TEST(ElevatedWrite, KeepsTheOptionsTheHandoverDoesNotCarry) {
-  Bytes package = PackageBytes(12, 1, 0);
-  {
+// The handover with Motion writes it; the older form with Monitors and
+// Continue alone keeps the package's Motion.
+TEST(ElevatedWrite, WritesTheOptionsItCarriesAndKeepsTheOthers) {
+  struct Case {
+    const char* options;
+    MotionMode before;
+    PackageOptions after;
+  };
+  const Case cases[] = {
+      {"2 1", MotionMode::Gentle, {MonitorsMode::Same, true, MotionMode::Gentle}},
+      {"0 0", MotionMode::Off, {MonitorsMode::Primary, false, MotionMode::Off}},
+      {"2 1 0", MotionMode::Gentle, {MonitorsMode::Same, true, MotionMode::Off}},
+      {"1 0 1", MotionMode::Off, {MonitorsMode::Each, false, MotionMode::Gentle}},
+  };
+  for (const Case& c : cases) {
+    Bytes package = PackageBytes(12, 1, 0);
     PackageHeader h;
     std::copy(package.begin(), package.begin() + kHeaderSize, h.bytes.begin());
-    ASSERT_TRUE(WritePackageOptions(h, {MonitorsMode::Each, false, MotionMode::Gentle}));
+    ASSERT_TRUE(WritePackageOptions(h, {MonitorsMode::Each, false, c.before}));
     std::copy(h.bytes.begin(), h.bytes.end(), package.begin());
+    Engine engine(package);
+    ASSERT_EQ(engine.Run(std::string("/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0 ") + c.options),
+              kSettingsWritten)
+        << c.options;
+    PackageHeader written;
+    const Bytes file = engine.File();
+    std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
+    EXPECT_EQ(ReadPackageOptions(written), c.after) << c.options;
   }
-  Engine engine(package);
-  ASSERT_EQ(engine.Run("/pavonix:write-settings C:\\Saver\\Ocean.mpf 300 1 0 2 1"), kSettingsWritten);
-  PackageHeader written;
-  const Bytes file = engine.File();
-  std::copy(file.begin(), file.begin() + kHeaderSize, written.bytes.begin());
-  EXPECT_EQ(ReadPackageOptions(written), (PackageOptions{MonitorsMode::Same, true, MotionMode::Gentle}));
+}
+
+// What the dialog hands over: the options, Motion included, when the header
+// carries them, and the three settings alone otherwise.
+TEST(ElevatedWrite, TheHandoverCarriesEveryOptionOfAMarkedHeader) {
+  PackageHeader h;
+  h.SetInterval(9);
+  const std::vector<std::string> plain = SettingsHandoverArguments("C:\\P.mpf", h);
+  EXPECT_EQ(plain, (std::vector<std::string>{"/pavonix:write-settings", "C:\\P.mpf", "9", "0", "0"}));
+  ASSERT_TRUE(WritePackageOptions(h, {MonitorsMode::Same, false, MotionMode::Gentle}));
+  const std::vector<std::string> marked = SettingsHandoverArguments("C:\\P.mpf", h);
+  EXPECT_EQ(marked, (std::vector<std::string>{"/pavonix:write-settings", "C:\\P.mpf", "9", "0", "0", "2", "0", "1"}));
+  std::vector<std::string> read = {"x.scr"};
+  read.insert(read.end(), marked.begin(), marked.end());
+  const std::optional<SettingsHandover> back = ReadSettingsHandover(read);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->motion, MotionMode::Gentle);
 }
 
 TEST(ElevatedWrite, RefusesEverythingButAnExactHandoverForItsOwnPackage) {
@@ -279,7 +311,8 @@ TEST(ElevatedWrite, RefusesEverythingButAnExactHandoverForItsOwnPackage) {
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1",
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 3 0",
       "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1 2",
-      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1 0 0",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1 0 2",
+      "/pavonix:write-settings C:\\Saver\\Ocean.mpf 5 0 1 1 0 1 0",
       "/PAVONIX:WRITE-SETTINGS C:\\Saver\\Ocean.mpf 5 0 1",
       // Another package: this engine writes only its own.
       "/pavonix:write-settings C:\\Saver\\Other.mpf 5 0 1",

@@ -103,7 +103,7 @@ TEST(SettingsDialog, OpensWithThePackagesValuesScaledAndCentred) {
   GetClientRect(d.window, &client);
   const int dpi = ExpectedDpi();
   EXPECT_EQ(client.right, MulDiv(463, dpi, 96));
-  EXPECT_EQ(client.bottom, MulDiv(459, dpi, 96));
+  EXPECT_EQ(client.bottom, MulDiv(484, dpi, 96));
   RECT frame{};
   GetWindowRect(d.window, &frame);
   RECT work{};
@@ -174,16 +174,20 @@ TEST(SettingsDialog, TheOptionsAreShownAndWrittenWithTheHeader) {
   EXPECT_TRUE(d.Checked(id::rbContinueOn));
   EXPECT_EQ(d.Text(id::GroupBox7), "   Monitors  ");
   EXPECT_EQ(d.Text(id::GroupBox8), "   Continue  ");
+  EXPECT_TRUE(d.Checked(id::rbMotionOff));
+  EXPECT_FALSE(d.Checked(id::rbMotionGentle));
+  EXPECT_EQ(d.Text(id::GroupBox9), "   Motion  ");
 
   d.Click(id::rbMonitorsSame);
   ASSERT_TRUE(d.WaitFor([&] { return d.Enabled(id::ApplyBtn); }));
   d.Click(id::rbContinueOff);
+  d.Click(id::rbMotionGentle);
   d.Click(id::ApplyBtn);
   ASSERT_TRUE(d.WaitFor([&] { return !d.Enabled(id::ApplyBtn); }));
   const Bytes after = ReadFileBytes(saver.mpf);
   ASSERT_EQ(after.size(), package.size());
   std::copy(after.begin(), after.begin() + kHeaderSize, header.bytes.begin());
-  EXPECT_EQ(ReadPackageOptions(header), (PackageOptions{MonitorsMode::Same, false}));
+  EXPECT_EQ(ReadPackageOptions(header), (PackageOptions{MonitorsMode::Same, false, MotionMode::Gentle}));
   for (size_t i = kHeaderSize; i < after.size(); ++i) ASSERT_EQ(after[i], package[i]) << "byte " << i;
   d.Click(id::CancelBtn);
   EXPECT_TRUE(d.Gone());

@@ -15,8 +15,9 @@ foreach(fake fake_password_cpl fake_mpr)
   target_link_options(${fake} PRIVATE -Wl,--kill-at)
 endforeach()
 
-add_executable(e2e_show ${CMAKE_CURRENT_LIST_DIR}/e2e_show_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/e2e_password_win32.cpp)
-target_link_libraries(e2e_show PRIVATE pavonix_e2e_support)
+add_executable(e2e_show ${CMAKE_CURRENT_LIST_DIR}/e2e_show_win32.cpp ${CMAKE_CURRENT_LIST_DIR}/e2e_password_win32.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/e2e_motion_win32.cpp)
+target_link_libraries(e2e_show PRIVATE pavonix_e2e_support pavonix_transitions)
 add_dependencies(e2e_show pavonix fake_password_cpl fake_mpr)
 add_wine_test(NAME wine_e2e_show COMMAND ${PAVONIX_WINERUN} $<TARGET_FILE:e2e_show> --gtest_brief=1)
 set_tests_properties(wine_e2e_show PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION
