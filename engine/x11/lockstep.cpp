@@ -1,10 +1,11 @@
 #include "engine/x11/lockstep.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+
+#include "engine/system/text_fields.h"
 
 namespace pavonix::x11 {
 namespace {
@@ -12,25 +13,10 @@ namespace {
 constexpr std::string_view kTag = "pavonix-plan";
 constexpr int kPlanVersion = 1;
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
-  }
-  return fields;
-}
-
 template <typename T>
 bool ReadKeyed(std::string_view field, std::string_view key, T& value, int base = 10) {
   if (field.size() <= key.size() + 1 || field.substr(0, key.size()) != key || field[key.size()] != '=') return false;
-  const std::string_view text = field.substr(key.size() + 1);
-  if (text[0] == '+') return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+  return ReadWholeNumber(field.substr(key.size() + 1), value, base);
 }
 
 // SplitMix64's finaliser: well-spread seeds from neighbouring numbers.
@@ -62,7 +48,7 @@ std::string FormatShowPlan(const ShowPlan& plan) {
 std::optional<ShowPlan> ParseShowPlan(std::string_view text) {
   const size_t end = text.find('\n');
   if (end == std::string_view::npos) return std::nullopt;
-  const std::vector<std::string_view> f = Fields(text.substr(0, end));
+  const std::vector<std::string_view> f = BlankSeparatedFields(text.substr(0, end));
   if (f.size() != 7 || f[0] != kTag || f[1] != "1") return std::nullopt;
   ShowPlan plan;
   if (f[2].size() != 5 + 16 || !ReadKeyed(f[2], "seed", plan.seed, 16) || !ReadKeyed(f[3], "origin", plan.originMs) ||
