@@ -2,6 +2,7 @@
 // through libheif: the primary image of the file, grids of tiles put together,
 // rotation, mirroring and crop applied, deeper samples (10 and 12 bits)
 // brought to 8, transparency put on black.
+#include <algorithm>
 #include <libheif/heif.h>
 
 #include <cstring>
@@ -44,6 +45,15 @@ class HeifPicture : public PictureDecoder {
     Check(heif_context_read_from_memory_without_copy(context_.p, data, size, nullptr));
     Check(heif_context_get_primary_image_handle(context_.p, &handle_.p));
     info_.size = {heif_image_handle_get_width(handle_.p), heif_image_handle_get_height(handle_.p)};
+    // A grid's canvas is made at the size its grid data declares, and a coded
+    // image at the size its stream declares, neither of which need be the size
+    // checked against the budget.  No side may pass the primary image's larger
+    // side by more than the padding a coder adds (whole coding blocks of up to
+    // 64 pixels, twice over for the chroma), so a small file cannot make the
+    // decoder ask for more.
+    constexpr int32_t kCodingPadding = 128;
+    heif_context_set_maximum_image_size_limit(
+        context_.p, std::max(info_.size.width, info_.size.height) + kCodingPadding + 1);
     ReadExif();
     ReadColour();
   }
