@@ -119,15 +119,17 @@ class HeifPicture : public PictureDecoder {
   void Check(heif_error e) const {
     if (e.code == heif_error_Ok) return;
     const char* kind = FormatName(info_.format);
+    std::string message = e.message != nullptr ? e.message : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     // libheif's own bound on a side (32768) is met before ours, on the same header.
     if (e.subcode == heif_suberror_Security_limit_exceeded) {
-      throw PictureError(name_, std::string("the ") + kind + " picture is too large (" + e.message + ")");
+      throw PictureError(name_, std::string("the ") + kind + " picture is too large (" + message + ")");
     }
     if (e.code == heif_error_Memory_allocation_error) throw std::bad_alloc();
     if (e.code == heif_error_Unsupported_feature || e.code == heif_error_Unsupported_filetype) {
-      throw PictureError(name_, std::string("cannot read this kind of ") + kind + " picture (" + e.message + ")");
+      throw PictureError(name_, std::string("cannot read this kind of ") + kind + " picture (" + message + ")");
     }
-    throw PictureError(name_, std::string("broken ") + kind + " picture (" + e.message + ")");
+    throw PictureError(name_, std::string("broken ") + kind + " picture (" + message + ")");
   }
 
   // The Exif block starts with the offset of the TIFF header behind it.

@@ -213,6 +213,9 @@ TEST_F(BadPictures, AreLeftOutWithTheirReasonAndNothingOfThemIsWritten) {
       {"small-header.avif", WithExtents(avif, 16, 12), "broken AVIF picture (its image is 64 x 48 pixels"},
       {"small-header.heic", WithExtents(heic, 16, 12), "broken HEIF picture ("},
       {"big.heic", WithExtents(heic, 20000, 20000), "the HEIF picture is too large: 20000 x 20000 pixels"},
+      // A grid whose canvas is far larger than its primary image (found by fuzzing).
+      {"huge-canvas.heic", ReadBytes(FixturePath("grid-huge-canvas.heic")),
+       "the HEIF picture is too large (Memory allocation error: Security limit exceeded: Image size 28009x26161"},
       {"huge.webp", WebpWithCanvas(webp, 60000, 60000, true), "the WebP picture is too large: 60000 x 60000 pixels"},
   };
   const std::string good = Put("good.heic", heic);
