@@ -155,7 +155,7 @@ TEST(DpiChange, TheSettingsDialogLaysItselfOutForTheNewDpi) {
   const Box pageBefore = InParent(control(id::TSSettings));
   const Box lineBefore = InParent(control(id::bvLine1));
 
-  const Box suggested = SendDpiChanged(target.handle, dialog, 144, Scale(463, 144), Scale(459, 144));
+  const Box suggested = SendDpiChanged(target.handle, dialog, 144, Scale(463, 144), Scale(484, 144));
   PumpMessages(300ms);
   Screenshot("settings-dpi-changed-144");
   PostMessageA(control(id::PCConfig), WM_KEYDOWN, VK_RIGHT, 0);
@@ -171,23 +171,23 @@ TEST(DpiChange, TheSettingsDialogLaysItselfOutForTheNewDpi) {
   EXPECT_EQ(ToBox(frame), suggested) << "the suggested rectangle";
   const SIZE client = ClientSize(dialog);
   EXPECT_EQ(client.cx, 695);
-  EXPECT_EQ(client.cy, 689);
+  EXPECT_EQ(client.cy, 726);
   // The dialog's own controls, and those on the pages, at their 96-DPI places scaled.
-  EXPECT_EQ(InParent(control(id::PCConfig)), At(144, 11, 8, 441, 401));
-  EXPECT_EQ(InParent(control(id::OKBtn)), At(144, 205, 422, 83, 27));
-  EXPECT_EQ(InParent(control(id::CancelBtn)), At(144, 288, 422, 83, 27));
-  EXPECT_EQ(InParent(control(id::ApplyBtn)), At(144, 371, 422, 83, 27));
+  EXPECT_EQ(InParent(control(id::PCConfig)), At(144, 11, 8, 441, 426));
+  EXPECT_EQ(InParent(control(id::OKBtn)), At(144, 205, 447, 83, 27));
+  EXPECT_EQ(InParent(control(id::CancelBtn)), At(144, 288, 447, 83, 27));
+  EXPECT_EQ(InParent(control(id::ApplyBtn)), At(144, 371, 447, 83, 27));
   EXPECT_EQ(InParent(control(id::GroupBox4)), At(144, 8, 117, 417, 54));
   EXPECT_EQ(InParent(control(id::EDInterval)), At(144, 8 + 232, 117 + 22, 42, 21));
   EXPECT_EQ(InParent(control(id::rbSoundOff)), At(144, 7 + 317, 62 + 18, 73, 17));
-  EXPECT_EQ(InParent(control(id::Label8)), At(144, 15, 287, 408, 53));
-  EXPECT_EQ(InParent(control(id::rbMonitorsPrimary)), At(144, 7 + 317, 179 + 18, 73, 17));
-  EXPECT_EQ(InParent(control(id::rbContinueOn)), At(144, 7 + 232, 232 + 18, 73, 17));
+  EXPECT_EQ(InParent(control(id::Label8)), At(144, 15, 312, 408, 53));
+  EXPECT_EQ(InParent(control(id::rbMonitorsPrimary)), At(144, 7 + 317, 177 + 16, 73, 17));
+  EXPECT_EQ(InParent(control(id::rbContinueOn)), At(144, 7 + 232, 221 + 16, 73, 17));
   EXPECT_EQ(InParent(control(id::Label1)), At(144, 78, 8, 275, 80));
   // The etched line is as high as its two edges at every DPI: taller, it
   // would show a dark row between them.
   const Box line = InParent(control(id::bvLine1));
-  EXPECT_EQ(line.top, Scale(413, 144));
+  EXPECT_EQ(line.top, Scale(438, 144));
   EXPECT_EQ(line.bottom - line.top, lineBefore.bottom - lineBefore.top);
   // A label sized to its text grows with its font.
   const Box label = InParent(control(id::LblInterval));
@@ -203,7 +203,7 @@ TEST(DpiChange, TheSettingsDialogLaysItselfOutForTheNewDpi) {
   EXPECT_LE(page.bottom, tabs.bottom);
   EXPECT_GT(page.right - page.left, (pageBefore.right - pageBefore.left) * 14 / 10);
 
-  ExpectBackWhereItWas(target.handle, dialog, 463, 459, before);
+  ExpectBackWhereItWas(target.handle, dialog, 463, 484, before);
 
   // The dialog still works: a change enables Apply.
   SendMessageTimeoutA(control(id::EDInterval), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("30"), SMTO_ABORTIFHUNG, 2000,
