@@ -2,8 +2,8 @@
 # Runs some tests of an end-to-end test program at another DPI: in a copy of the
 # run's prefix whose LogPixels is that DPI, with a wine server of its own (Wine
 # reads the value when its server starts, and the other tests must not see it).
-# The copy comes from the template that wine-prefix setup made before any test
-# ran, so no other test is writing it meanwhile.
+# The copy comes from the prefix that wine-prefix setup copied the run's from,
+# which no test writes.
 #   e2e_dpi.sh <name> <e2e program.exe> <dpi> <gtest filter>
 # The program gets E2E_EXPECT_DPI=<dpi>.  A gtest filter that matches nothing
 # passes, so each ':'-separated pattern of the filter must be seen to run a test.
@@ -13,16 +13,16 @@ program=$2
 dpi=$3
 filter=$4
 . "$PAVONIX_WINE_STATE/env"
-template=$PAVONIX_WINE_STATE/prefix-template
 state=$PAVONIX_WINE_STATE/dpi-$name
-if [ ! -d "$template" ]; then
-  echo "FAIL no prefix template at $template (made by wine-prefix setup)"
+clean=$(cat "$PAVONIX_WINE_STATE/clean-prefix" 2>/dev/null)
+if [ ! -d "$clean" ]; then
+  echo "FAIL no clean prefix to copy (wine-prefix setup names it in $PAVONIX_WINE_STATE/clean-prefix)"
   exit 1
 fi
 rm -rf "$state"
 mkdir -p "$state"
-cp -a "$template" "$state/prefix" || exit 1
 sed "s#$PAVONIX_WINE_STATE/#$state/#g" "$PAVONIX_WINE_STATE/env" > "$state/env"
+"$(dirname "$0")/copy-prefix" "$clean" "$state/prefix" "$state/home" || exit 1
 # shellcheck source=/dev/null
 . "$state/env"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"

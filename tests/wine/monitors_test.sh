@@ -18,8 +18,8 @@ cleanup() {
   rm -rf "$state"
 }
 trap cleanup EXIT
-cp -a "$source_state/prefix" "$state/prefix" || exit 1
 sed "s#$source_state#$state#g" "$source_state/env" > "$state/env"
+"$(dirname "$0")/copy-prefix" "$(cat "$source_state/clean-prefix")" "$state/prefix" "$state/home" || exit 1
 # shellcheck source=/dev/null
 . "$state/env"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
