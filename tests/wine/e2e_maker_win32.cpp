@@ -335,14 +335,15 @@ Bytes SmoothPhoto(int width, int height) {
   return test::JpegOf(picture, {});
 }
 
-std::vector<std::string> NumberedCopies(const std::string& folder, const Bytes& jpeg, int count) {
+std::vector<std::string> NumberedCopies(const std::string& folder, const Bytes& photo, int count,
+                                        const char* extension = "jpg") {
   CreateDirectoryA(folder.c_str(), nullptr);
   std::vector<std::string> paths;
   for (int i = 1; i <= count; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "\\photo %03d.jpg", i);
+    std::snprintf(name, sizeof name, "\\photo %03d.%s", i, extension);
     paths.push_back(folder + name);
-    WriteFileBytes(paths.back(), jpeg);
+    WriteFileBytes(paths.back(), photo);
   }
   return paths;
 }
@@ -372,26 +373,24 @@ TEST(Maker, AFolderOf500PhotosListsAtOnceAndItsThumbnailsFollow) {
   EXPECT_EQ(maker.Close(), 0);
 }
 
-// Figures, not a check for every run (set MAKER_FIGURES=1): 100 photos of
-// 24 megapixels fitted to 1920 x 1080 by the Maker and by mpftool pack, and the
-// Maker's peak memory.
-TEST(Maker, FiguresOfABuildOf100PhotosOf24Megapixels) {
-  if (std::getenv("MAKER_FIGURES") == nullptr) GTEST_SKIP() << "MAKER_FIGURES is not set";
-  Folder work("maker figures");
-  const std::string photos = work / "photos";
-  const std::vector<std::string> paths = NumberedCopies(photos, SmoothPhoto(6000, 4000), 100);
+// A build of the 100 photos in work's folder "photos" by the Maker and by
+// mpftool pack, timed one after the other, with the Maker's peak memory; the two
+// packages must be the same.  around is the Maker's choice of what fills the
+// screen around a photo, and aroundOption mpftool's.
+void TimeABuildOf100Photos(const Folder& work, const std::vector<std::string>& paths, const std::string& what,
+                           int around, const std::string& aroundOption) {
   MakerHome home;
-  Maker maker(home, Quoted(photos));
+  Maker maker(home, Quoted(work / "photos"));
   ASSERT_NE(maker.window, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return maker.Rows(id::SlideList) == 100; }, 20s));
-  ASSERT_TRUE(maker.WaitUntilRead(600s));
+  ASSERT_TRUE(maker.WaitUntilRead(900s));
   maker.Choose(id::Target, 1);  // 1920 x 1080
-  maker.Choose(id::Around, 0);  // black: the plain fit, as mpftool's default
+  maker.Choose(id::Around, around);
   const std::string made = work / "maker.mpf";
   maker.Click(id::SavePackage);
   ASSERT_TRUE(maker.AnswerFileDialog("Save package", made));
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saved", 0) == 0; }, 900s)) << maker.Status();
+  ASSERT_TRUE(WaitUntil([&] { return maker.Status().rfind("Saved", 0) == 0; }, 1800s)) << maker.Status();
   const double makerSeconds = SecondsSince(start);
   PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
@@ -400,13 +399,35 @@ TEST(Maker, FiguresOfABuildOf100PhotosOf24Megapixels) {
 
   const std::string reference = work / "mpftool.mpf";
   const auto toolStart = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --fit 1920x1080 --motion gentle " + Joined(paths)), 0);
+  ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --fit 1920x1080 " + aroundOption + " --motion gentle " +
+                       Joined(paths)),
+            0);
   const double toolSeconds = SecondsSince(toolStart);
   EXPECT_TRUE(ReadFileBytes(made) == ReadFileBytes(reference));
-  std::printf("[ value ] 100 photos of 6000 x 4000 to 1920 x 1080: the Maker %.1f s, mpftool pack %.1f s (%+.0f %%); "
+  std::printf("[ value ] 100 %s to 1920 x 1080: the Maker %.1f s, mpftool pack %.1f s (%+.0f %%); "
               "the Maker's peak working set %.0f MiB\n",
-              makerSeconds, toolSeconds, 100 * (makerSeconds - toolSeconds) / toolSeconds,
+              what.c_str(), makerSeconds, toolSeconds, 100 * (makerSeconds - toolSeconds) / toolSeconds,
               memory.PeakWorkingSetSize / 1048576.0);
+}
+
+// Figures, not a check for every run (set MAKER_FIGURES=1): 100 photos of
+// 24 megapixels fitted to 1920 x 1080 on black.
+TEST(Maker, FiguresOfABuildOf100PhotosOf24Megapixels) {
+  if (std::getenv("MAKER_FIGURES") == nullptr) GTEST_SKIP() << "MAKER_FIGURES is not set";
+  Folder work("maker figures");
+  TimeABuildOf100Photos(work, NumberedCopies(work / "photos", SmoothPhoto(6000, 4000), 100),
+                        "photos of 6000 x 4000", 0, "");
+}
+
+// The same with a phone's photo (set MAKER_FIGURES_HEIC to a HEIC file, as a
+// Windows path, made on the build machine: this build reads HEIC but does not
+// write it), each on its blurred copy.
+TEST(Maker, FiguresOfABuildOf100HeicPhotosOnABlurredBackdrop) {
+  const char* heic = std::getenv("MAKER_FIGURES_HEIC");
+  if (heic == nullptr) GTEST_SKIP() << "MAKER_FIGURES_HEIC is not set";
+  Folder work("maker heic figures");
+  TimeABuildOf100Photos(work, NumberedCopies(work / "photos", ReadFileBytes(heic), 100, "heic"),
+                        std::string("HEIC photos like ") + heic, 1, "--around blur");
 }
 
 // The share of the pixels of a picture near a colour.

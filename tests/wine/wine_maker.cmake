@@ -4,7 +4,8 @@
 # installer folder installed, a folder dropped, the keyboard alone, a folder of
 # 500 photos, the effect preview, a cancelled build, a package opened and saved,
 # every bad input, and the window at 96 and 144 DPI.  With MAKER_FIGURES=1 set
-# it also times a build of 100 photos of 24 MP against mpftool pack.
+# it also times a build of 100 photos of 24 MP against mpftool pack, and with
+# MAKER_FIGURES_HEIC=<Windows path of a HEIC> one of 100 copies of that photo.
 add_executable(e2e_maker ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_inputs_win32.cpp
                ${CMAKE_CURRENT_LIST_DIR}/e2e_maker_support_win32.cpp
