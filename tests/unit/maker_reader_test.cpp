@@ -269,7 +269,11 @@ TEST(OpenJob, ChecksEverySlideWithProgressAndStopsWhenCancelled) {
     job.Cancel();
     ASSERT_TRUE(WaitFor([&] { return job.Ended(); }));
     EXPECT_EQ(job.Outcome(), OpenJob::Status::Cancelled);
-    EXPECT_TRUE(test::Listing(dir / "cancelled").empty());
+    // The cancel may land while the files are being written (the job's thread
+    // can be that far before this one calls Cancel): the folder is the
+    // caller's to remove, and the job hands over nothing.
+    EXPECT_TRUE(job.Extracted().slides.empty());
+    EXPECT_TRUE(job.Extracted().tracks.empty());
   }
   {
     test::WriteFile(dir / "broken.mpf", test::Bytes(100, 0));

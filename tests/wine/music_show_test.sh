@@ -75,10 +75,16 @@ press_key() {
     || xdotool key space
 }
 # The show's exit code, once it has ended; 124 when it is still running after
-# thirty seconds (it is killed then, so that one fault cannot hang the test).
+# thirty seconds and a second key (it is killed then, so that one fault cannot hang the test).
 show_ended() {
   local code
-  await 30 eval '! kill -0 "$show_pid" 2>/dev/null'
+  # On a loaded machine a key sent at the moment the window appears can reach X
+  # before Wine has given the window the focus, and is lost: the key once more.
+  if ! await 10 eval '! kill -0 "$show_pid" 2>/dev/null'; then
+    echo "[ figure ] the show still ran 10 s after the key: the key again"
+    press_key
+  fi
+  await 20 eval '! kill -0 "$show_pid" 2>/dev/null'
   if kill -0 "$show_pid" 2>/dev/null; then
     kill "$show_pid" 2>/dev/null
     wait "$show_pid" 2>/dev/null
