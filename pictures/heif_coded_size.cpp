@@ -6,7 +6,6 @@
 #include "pictures/heif_coded_size.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
