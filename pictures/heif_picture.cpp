@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "pictures/heif_coded_size.h"
 #include "pictures/picture_formats.h"
 
 namespace pavonix::pictures::formats {
@@ -54,6 +55,7 @@ class HeifPicture : public PictureDecoder {
     constexpr int32_t kCodingPadding = 128;
     heif_context_set_maximum_image_size_limit(
         context_.p, std::max(info_.size.width, info_.size.height) + kCodingPadding + 1);
+    CheckCodedSizes(data, size, kCodingPadding);
     ReadExif();
     ReadColour();
   }
@@ -130,6 +132,27 @@ class HeifPicture : public PictureDecoder {
       throw PictureError(name_, std::string("cannot read this kind of ") + kind + " picture (" + message + ")");
     }
     throw PictureError(name_, std::string("broken ") + kind + " picture (" + message + ")");
+  }
+
+  // The decoders allocate for the size their streams declare before any
+  // check of theirs, so those sizes are held to the same bound as the boxes'
+  // before a decoder sees them: no side past the primary image's larger side
+  // and no area past its own, each with the padding.
+  void CheckCodedSizes(const uint8_t* data, size_t size, int64_t padding) const {
+    const CodedSizes coded = HeifCodedSizes(data, size);
+    const std::string kind = FormatName(info_.format);
+    if (coded.unchecked) {
+      throw PictureError(name_, "broken " + kind + " picture (its images point at the same coded data over and over)");
+    }
+    const int64_t width = info_.size.width, height = info_.size.height;
+    const int64_t side = std::max(width, height) + padding, area = (width + padding) * (height + padding);
+    for (const CodedSize& c : coded.sizes) {
+      if (c.width > side || c.height > side || c.width * c.height > area) {
+        throw PictureError(name_, "broken " + kind + " picture (its coded image is " + std::to_string(c.width) +
+                                      " x " + std::to_string(c.height) + " pixels, its header says " +
+                                      std::to_string(width) + " x " + std::to_string(height) + ")");
+      }
+    }
   }
 
   // The Exif block starts with the offset of the TIFF header behind it.

@@ -216,6 +216,14 @@ TEST_F(BadPictures, AreLeftOutWithTheirReasonAndNothingOfThemIsWritten) {
       // A grid whose canvas is far larger than its primary image (found by fuzzing).
       {"huge-canvas.heic", ReadBytes(FixturePath("grid-huge-canvas.heic")),
        "the HEIF picture is too large (Memory allocation error: Security limit exceeded: Image size 28009x26161"},
+      // Coded streams that declare far larger pictures than the header (for the
+      // decoder to allocate before anything else checks them).
+      {"coded-huge.heic", ReadBytes(FixturePath("coded-huge.heic")),
+       "broken HEIF picture (its coded image is 16000 x 12000 pixels, its header says 64 x 48)"},
+      {"coded-huge.avif", ReadBytes(FixturePath("coded-huge.avif")),
+       "broken AVIF picture (its coded image is 8192 x 8192 pixels, its header says 64 x 48)"},
+      {"alpha-coded-huge.avif", ReadBytes(FixturePath("alpha-coded-huge.avif")),
+       "broken AVIF picture (its coded image is 8000 x 8000 pixels, its header says 64 x 48)"},
       {"huge.webp", WebpWithCanvas(webp, 60000, 60000, true), "the WebP picture is too large: 60000 x 60000 pixels"},
   };
   const std::string good = Put("good.heic", heic);
