@@ -212,12 +212,15 @@ PAVONIX_SSE2_TARGET void BlendColumnsSse2(const uint8_t* src, int32_t columnsWid
     // Bytes from split on take the second run.
     const __m128i second = _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
                                           _mm_set1_epi8(static_cast<char>(block.split - 1)));
-    const auto pick = [&](int32_t extra) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + block.offsetA + extra));
-      const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + block.offsetB + extra));
-      return _mm_or_si128(_mm_andnot_si128(second, a), _mm_and_si128(second, b2));
-    };
-    const __m128i left = pick(0), right = pick(3);
+    // (No lambdas here: they would not inherit the function's target.)
+    const uint8_t* a = src + block.offsetA;
+    const uint8_t* c = src + block.offsetB;
+    const __m128i left =
+        _mm_or_si128(_mm_andnot_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                     _mm_and_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c))));
+    const __m128i right =
+        _mm_or_si128(_mm_andnot_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3))),
+                     _mm_and_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 3))));
     const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch.weights.data() + first));
     const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch.weights.data() + first + 8));
     const __m128i lo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(half, left), _mm_xor_si128(w0, ones)),
@@ -237,12 +240,13 @@ PAVONIX_SSE2_TARGET void BlendRowsSse2(const uint16_t* top, const uint16_t* bott
   const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(0xFFFF - wy));
   for (int32_t b = 0; b < frame.blocks; ++b) {
     const int32_t first = 16 * b;
-    const auto blend = [&](int32_t at) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
-      return _mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(x, wa), _mm_mulhi_epu16(y, wb)), 8);
-    };
-    const __m128i bytes = _mm_packus_epi16(blend(first), blend(first + 8));
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first));
+    const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + 8));
+    const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first + 8));
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(x0, wa), _mm_mulhi_epu16(y0, wb)), 8),
+                         _mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(x1, wa), _mm_mulhi_epu16(y1, wb)), 8));
     if (stream) {
       _mm_stream_si128(reinterpret_cast<__m128i*>(out + first), bytes);
     } else {
