@@ -233,13 +233,17 @@ PAVONIX_SSE2_TARGET void BlendColumnsSse2(const uint8_t* src, int32_t columnsWid
   BlendColumnsPortable(src, columnsWide, scratch, 16 * frame.blocks, frame.channels, out);
 }
 
+// next: the source row the following output rows will need, fetched into the
+// cache while this pass computes (a line every two blocks), so that the
+// horizontal pass finds it there instead of waiting for memory.
 PAVONIX_SSE2_TARGET void BlendRowsSse2(const uint16_t* top, const uint16_t* bottom, uint16_t wy, const Frame& frame,
-                                       uint8_t* out) {
+                                       const uint8_t* next, uint8_t* out) {
   const bool stream = frame.stream && reinterpret_cast<uintptr_t>(out) % 16 == 0;
   const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(wy));
   const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(0xFFFF - wy));
   for (int32_t b = 0; b < frame.blocks; ++b) {
     const int32_t first = 16 * b;
+    if (next && b % 4 == 0) _mm_prefetch(reinterpret_cast<const char*>(next + first), _MM_HINT_T1);
     const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first));
     const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + first));
     const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + first + 8));
@@ -294,12 +298,13 @@ __attribute__((target("avx2"))) void BlendColumnsAvx2(const uint8_t* src, int32_
 }
 
 __attribute__((target("avx2"))) void BlendRowsAvx2(const uint16_t* top, const uint16_t* bottom, uint16_t wy,
-                                                   const Frame& frame, uint8_t* out) {
+                                                   const Frame& frame, const uint8_t* next, uint8_t* out) {
   const bool stream = frame.stream && reinterpret_cast<uintptr_t>(out) % 16 == 0;
   const __m256i wb = _mm256_set1_epi16(static_cast<int16_t>(wy));
   const __m256i wa = _mm256_set1_epi16(static_cast<int16_t>(0xFFFF - wy));
   for (int32_t b = 0; b < frame.blocks; ++b) {
     const int32_t first = 32 * b;
+    if (next && b % 2 == 0) _mm_prefetch(reinterpret_cast<const char*>(next + first), _MM_HINT_T1);
     const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
     const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + first));
     const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first + 16));
@@ -397,13 +402,19 @@ TRect Draw(Path path, Bitmap& canvas, const TRect& dest, const Source& source, c
     // A lower row of weight 0 (the last row, or a row hit exactly) is not needed.
     const uint16_t* bottom = wy ? BlendedRow(path, source, frame, scratch, y0 + 1, y0) : top;
     uint8_t* out = canvas.Row(frame.drawn.Top + j) + 3 * static_cast<size_t>(frame.drawn.Left);
+    // The next source row not yet blended (the prefetch reads no further than
+    // the row's 3 x drawn width bytes, which lie inside the area for any
+    // view that does not zoom out; a zooming-out view fetches nothing).
+    const int32_t upcoming = std::max(scratch.rowOf[0], scratch.rowOf[1]) + 1;
+    const uint8_t* next = upcoming < source.Height() && frame.channels <= 3 * source.Width() ? source.Row(upcoming)
+                                                                                            : nullptr;
     switch (path) {
 #if PAVONIX_MOTION_X86
       case Path::Avx2:
-        BlendRowsAvx2(top, bottom, wy, frame, out);
+        BlendRowsAvx2(top, bottom, wy, frame, next, out);
         break;
       case Path::Sse2:
-        BlendRowsSse2(top, bottom, wy, frame, out);
+        BlendRowsSse2(top, bottom, wy, frame, next, out);
         break;
 #endif
       default:
