@@ -278,13 +278,15 @@ __attribute__((target("avx2"))) void BlendColumnsAvx2(const uint8_t* src, int32_
       BlendBlockPortable(Path::Avx2, src, columnsWide, scratch, first, 32, out);
       continue;
     }
-    const __m256i second = _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(block.split - 1)));
     const uint8_t* a = src + block.offsetA;
-    const uint8_t* c = src + block.offsetB;
-    const __m256i left = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
-                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), second);
-    const __m256i right = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 3)),
-                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 3)), second);
+    __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 3));
+    if (block.split < 32) {
+      const __m256i second = _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(block.split - 1)));
+      const uint8_t* c = src + block.offsetB;
+      left = _mm256_blendv_epi8(left, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), second);
+      right = _mm256_blendv_epi8(right, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 3)), second);
+    }
     const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.weights.data() + first));
     const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch.weights.data() + first + 16));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + first),
