@@ -209,18 +209,20 @@ PAVONIX_SSE2_TARGET void BlendColumnsSse2(const uint8_t* src, int32_t columnsWid
       BlendBlockPortable(Path::Sse2, src, columnsWide, scratch, first, 16, out);
       continue;
     }
-    // Bytes from split on take the second run.
-    const __m128i second = _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                          _mm_set1_epi8(static_cast<char>(block.split - 1)));
     // (No lambdas here: they would not inherit the function's target.)
     const uint8_t* a = src + block.offsetA;
-    const uint8_t* c = src + block.offsetB;
-    const __m128i left =
-        _mm_or_si128(_mm_andnot_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
-                     _mm_and_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c))));
-    const __m128i right =
-        _mm_or_si128(_mm_andnot_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3))),
-                     _mm_and_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 3))));
+    __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3));
+    if (block.split < 16) {
+      // Bytes from split on take the second run.
+      const __m128i second = _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                            _mm_set1_epi8(static_cast<char>(block.split - 1)));
+      const uint8_t* c = src + block.offsetB;
+      left = _mm_or_si128(_mm_andnot_si128(second, left),
+                          _mm_and_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c))));
+      right = _mm_or_si128(_mm_andnot_si128(second, right),
+                           _mm_and_si128(second, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 3))));
+    }
     const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch.weights.data() + first));
     const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scratch.weights.data() + first + 8));
     const __m128i lo = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(half, left), _mm_xor_si128(w0, ones)),
