@@ -126,11 +126,15 @@ bool PrepareColumns(Path path, const TRect& dest, const Bitmap& canvas, const So
                    scratch.columns[static_cast<size_t>(i)], weights[static_cast<size_t>(i)]);
   }
   scratch.weights.resize(static_cast<size_t>(frame.channels));
-  for (int32_t c = 0; c < frame.channels; ++c) {
-    const int32_t block = lanes ? c / lanes : 0;
-    const int32_t k = lanes && block < frame.blocks ? c % lanes : -1;
-    const size_t at = k < 0 ? static_cast<size_t>(c) : static_cast<size_t>(block * lanes + StoredIndex(path, k));
-    scratch.weights[at] = weights[static_cast<size_t>(c / 3)];
+  for (int32_t i = 0; i < width; ++i) {
+    for (int32_t c = 3 * i; c < 3 * i + 3; ++c) scratch.weights[static_cast<size_t>(c)] = weights[static_cast<size_t>(i)];
+  }
+  if (path == Path::Avx2) {
+    // Each block's middle quarters change places (StoredIndex).
+    for (int32_t b = 0; b < frame.blocks; ++b) {
+      uint16_t* w = scratch.weights.data() + 32 * static_cast<size_t>(b);
+      std::swap_ranges(w + 8, w + 16, w + 16);
+    }
   }
   // The blocks: a pixel's source byte lies a fixed distance (three times its
   // column minus its index) from its output byte; a block with one or two
