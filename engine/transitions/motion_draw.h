@@ -9,8 +9,10 @@
 // with AVX2 or 16 with SSE2, whichever the processor has; because the column
 // positions are the same for every row, each block of output bytes is
 // prepared once per frame as one or two stretches of consecutive source
-// bytes.  The portable path computes the same integers, so every path draws
-// the same pixels.  Positions are exact to 1/65536 of a pixel: small steps
+// bytes.  The next source row is fetched into the cache while an output row
+// is blended, and frames of 4 MB and more are written with streaming stores
+// (such a frame would only push the source out of the cache).  The portable
+// path computes the same integers, so every path draws the same pixels.  Positions are exact to 1/65536 of a pixel: small steps
 // from frame to frame move the picture by fractions of a pixel, never in
 // whole-pixel jumps.
 //
