@@ -2,14 +2,17 @@
 // rectangle with fractions, motion_path.h) resampled onto a rectangle of the
 // canvas with bilinear filtering.
 //
-// The arithmetic is fixed point, in two passes per output row: the two source
-// rows around the row's centre are blended into a row of 16-bit values with 7
-// fractional bits (16-bit weights), then each output pixel blends the two
-// values around its centre with 12-bit weights and rounds to a byte.  With
-// SSE2, where the processor has it, the row pass runs 16 bytes at a time and
-// the column pass 8 channels at a time; the portable path computes the same
-// integers, so both draw the same pixels.
-// Positions are exact to 1/65536 of a row and 1/4096 of a column: small steps
+// The arithmetic is fixed point with 16-bit weights, in two passes: each
+// source row the frame needs is blended horizontally once into a row of
+// 16-bit values (8 fractional bits), and each output row blends the two rows
+// around its centre and rounds to bytes.  Both passes run 32 bytes at a time
+// with AVX2 or 16 with SSE2, whichever the processor has; because the column
+// positions are the same for every row, each block of output bytes is
+// prepared once per frame as one or two stretches of consecutive source
+// bytes.  The next source row is fetched into the cache while an output row
+// is blended, and frames of 4 MB and more are written with streaming stores
+// (such a frame would only push the source out of the cache).  The portable
+// path computes the same integers, so every path draws the same pixels.  Positions are exact to 1/65536 of a pixel: small steps
 // from frame to frame move the picture by fractions of a pixel, never in
 // whole-pixel jumps.
 //
@@ -28,13 +31,22 @@
 
 namespace pavonix {
 
+// Where one block of output bytes takes its source bytes from (internal).
+struct MotionBlock {
+  int32_t offsetA;
+  int32_t offsetB;
+  int32_t split;
+};
+
 // Scratch rows kept from frame to frame, so that drawing allocates nothing
 // once the first frame has run.
 struct MotionScratch {
-  std::vector<uint16_t> row;
-  std::vector<uint32_t> columns;  // per output pixel: source column (x 3) and weight
-  std::vector<uint32_t> pairs;    // per output channel: the weights
-  std::vector<int32_t> runEnds;   // where each run of consecutive source columns ends
+  std::vector<int32_t> columns;        // per output pixel: its left source column
+  std::vector<uint16_t> pixelWeights;  // per output pixel: the right column's weight
+  std::vector<uint16_t> weights;       // the same per channel, in the order of the blended rows
+  std::vector<MotionBlock> blocks;
+  std::vector<uint16_t> rows[2];  // two horizontally blended source rows
+  int32_t rowOf[2] = {-1, -1};    // which
 };
 
 // Draws view onto dest of canvas (dest is cut to the canvas).  The view is
@@ -48,8 +60,10 @@ inline TRect DrawMotionFrame(Bitmap& canvas, const TRect& dest, const Bitmap& so
   return DrawMotionFrame(canvas, dest, source, source.Bounds(), view, scratch);
 }
 
-// The same without SIMD, for the tests and the processors without SSE2.
-TRect DrawMotionFramePortable(Bitmap& canvas, const TRect& dest, const Bitmap& source, const TRect& area,
-                              const MotionRect& view, MotionScratch& scratch);
+// The same with one instruction set, for the tests and the benchmark: false
+// (and nothing drawn) where the processor or the build lacks it.
+enum class MotionSimd { None, Sse2, Avx2 };
+bool DrawMotionFrameWith(MotionSimd simd, Bitmap& canvas, const TRect& dest, const Bitmap& source, const TRect& area,
+                         const MotionRect& view, MotionScratch& scratch, TRect& drawn);
 
 }  // namespace pavonix

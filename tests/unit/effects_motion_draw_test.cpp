@@ -51,7 +51,9 @@ struct Case {
   MotionRect view;
 };
 
-TEST(MotionDraw, BilinearWithinOneOfTheReferenceAndSimdEqualsPortable) {
+// Every instruction set the processor has draws the same pixels as the
+// portable path, and those lie within one level of plain bilinear filtering.
+TEST(MotionDraw, BilinearWithinOneOfTheReferenceAndEverySimdEqualsPortable) {
   const Case cases[] = {
       {"fractional offset, unscaled", 101, 67, {3, 2, 104, 69}, {0.37, 0.81, 100.2, 66.19}},
       {"zoomed in by 8 %, pushed to the far corner", 101, 67, {0, 0, 101, 67}, {101 - 101 / 1.08, 67 - 67 / 1.08,
@@ -60,21 +62,28 @@ TEST(MotionDraw, BilinearWithinOneOfTheReferenceAndSimdEqualsPortable) {
       {"panorama strip, scale 1, sub-pixel pan", 400, 40, {0, 0, 97, 40}, {211.625, 0, 97, 40}},
       {"dest cut by the canvas on every side", 120, 90, {-7, -5, 113, 85}, {3.5, 2.25, 111.1, 83.325}},
       {"one column wide", 1, 30, {0, 0, 1, 30}, {0, 0.5, 1, 29}},
+      // Runs shorter than a SIMD block, and source columns that skip.
+      {"zoomed in by 3 (three runs a block)", 40, 30, {0, 0, 105, 80}, {1.3, 0.7, 35, 26.6}},
+      {"zoomed out by 1.7", 200, 150, {0, 0, 110, 80}, {4.2, 3.1, 187, 136}},
+      // Whole SIMD blocks up to the last pixel, whose right neighbour would
+      // lie past the end of the source's memory.
+      {"a twelfth smaller, view at the right edge", 300, 20, {0, 0, 96, 20}, {300 - 96 / 1.0909, 0, 96 / 1.0909, 20}},
   };
+  const MotionSimd paths[] = {MotionSimd::Sse2, MotionSimd::Avx2};
   MotionScratch scratch;
+  int32_t simdRuns = 0;
   for (const Case& c : cases) {
     const Bitmap source = Noise(c.sourceWidth, c.sourceHeight, 7);
-    Bitmap simd(110, 80), portable(110, 80);
-    simd.Fill({0xCC, 0xCC, 0xCC});
+    Bitmap portable(110, 80);
     portable.Fill({0xCC, 0xCC, 0xCC});
-    const TRect drawn = DrawMotionFrame(simd, c.dest, source, c.view, scratch);
-    EXPECT_EQ(DrawMotionFramePortable(portable, c.dest, source, source.Bounds(), c.view, scratch), drawn) << c.label;
-    EXPECT_EQ(drawn, IntersectRect(c.dest, simd.Bounds())) << c.label;
+    TRect drawn;
+    ASSERT_TRUE(DrawMotionFrameWith(MotionSimd::None, portable, c.dest, source, source.Bounds(), c.view, scratch,
+                                    drawn));
+    EXPECT_EQ(drawn, IntersectRect(c.dest, portable.Bounds())) << c.label;
     int32_t worst = 0;
-    for (int32_t y = 0; y < simd.Height(); ++y) {
-      for (int32_t x = 0; x < simd.Width(); ++x) {
-        const Color got = simd.Pixel(x, y);
-        ASSERT_EQ(got, portable.Pixel(x, y)) << c.label << " at " << x << "," << y;
+    for (int32_t y = 0; y < portable.Height(); ++y) {
+      for (int32_t x = 0; x < portable.Width(); ++x) {
+        const Color got = portable.Pixel(x, y);
         const bool inside = x >= drawn.Left && x < drawn.Right && y >= drawn.Top && y < drawn.Bottom;
         if (!inside) {
           ASSERT_EQ(got, (Color{0xCC, 0xCC, 0xCC})) << c.label << ": drawn outside dest at " << x << "," << y;
@@ -85,7 +94,29 @@ TEST(MotionDraw, BilinearWithinOneOfTheReferenceAndSimdEqualsPortable) {
         ASSERT_LE(worst, 1) << c.label << " at " << x << "," << y;
       }
     }
+    for (const MotionSimd simd : paths) {
+      Bitmap canvas(110, 80);
+      canvas.Fill({0xCC, 0xCC, 0xCC});
+      TRect simdDrawn;
+      if (!DrawMotionFrameWith(simd, canvas, c.dest, source, source.Bounds(), c.view, scratch, simdDrawn)) continue;
+      ++simdRuns;
+      EXPECT_EQ(simdDrawn, drawn) << c.label;
+      for (int32_t y = 0; y < canvas.Height(); ++y) {
+        for (int32_t x = 0; x < canvas.Width(); ++x) {
+          ASSERT_EQ(canvas.Pixel(x, y), portable.Pixel(x, y))
+              << c.label << ", instruction set " << static_cast<int>(simd) << ", at " << x << "," << y;
+        }
+      }
+      // What every frame draws by default is one of these paths.
+      Bitmap chosen(110, 80);
+      chosen.Fill({0xCC, 0xCC, 0xCC});
+      DrawMotionFrame(chosen, c.dest, source, c.view, scratch);
+      ASSERT_TRUE(chosen == portable) << c.label;
+    }
   }
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_GT(simdRuns, 0) << "no SIMD path ran on an x86 processor";
+#endif
 }
 
 TEST(MotionDraw, AViewOnWholePixelsAtScaleOneIsACopy) {

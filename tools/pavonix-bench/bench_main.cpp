@@ -86,9 +86,10 @@ constexpr const char* kUsage =
     "bilinearly from the slide at rest) --reps times, and prints the median time\n"
     "per frame and its ratio to one memcpy of the whole 24-bit frame, measured in\n"
     "the same run, and how evenly the picture moves: its step a frame and the\n"
-    "largest change of that step between frames, in pixels.  --json prints\n"
-    "size, clock, frames, ms_per_frame, memcpy_ms, ratio, step_px and\n"
-    "step_spread_px.\n"
+    "largest change of that step between frames, in pixels; and the same as the\n"
+    "pixels show it, from a soft dot found by its centroid in every frame of one\n"
+    "pause.  --json prints size, clock, frames, ms_per_frame, memcpy_ms, ratio,\n"
+    "step_px, step_spread_px, marker_step_px and marker_jump_px.\n"
     "With --picture it times reading a picture file of any format (JPEG, PNG,\n"
     "HEIF, AVIF, WebP) as mpftool pack and the Maker take it in: decoding, its\n"
     "colours into sRGB and turning it upright; the median of --reps runs, wall\n"
@@ -244,9 +245,10 @@ int ReportMotion(const Options& o) {
   if (o.json) {
     std::printf(
         "{\n  \"size\": \"%dx%d\",\n  \"clock\": \"%s\",\n  \"frames\": %d,\n  \"ms_per_frame\": %.4f,\n"
-        "  \"memcpy_ms\": %.4f,\n  \"ratio\": %.2f,\n  \"step_px\": %.4f,\n  \"step_spread_px\": %.6f\n}\n",
+        "  \"memcpy_ms\": %.4f,\n  \"ratio\": %.2f,\n  \"step_px\": %.4f,\n  \"step_spread_px\": %.6f,\n"
+        "  \"marker_step_px\": %.4f,\n  \"marker_jump_px\": %.4f\n}\n",
         o.width, o.height, Stopwatch::ClockName(), m.frames * o.reps, m.msPerFrame, floorMs, ratio, m.stepPx,
-        m.stepSpreadPx);
+        m.stepSpreadPx, m.markerStepPx, m.markerJumpPx);
     return cli::kExitOk;
   }
   std::printf("motion on %dx%d, %d frames (medians of %s):\n", o.width, o.height, m.frames * o.reps,
@@ -254,6 +256,8 @@ int ReportMotion(const Options& o) {
   std::printf("  %.3f ms per frame, memcpy of one frame %.3f ms, ratio %.2f\n", m.msPerFrame, floorMs, ratio);
   std::printf("  the picture's corner moves %.4f px a frame; its step changes by at most %.6f px\n", m.stepPx,
               m.stepSpreadPx);
+  std::printf("  a dot in the picture, found in every frame: steps of up to %.4f px, changing by at most %.4f px\n",
+              m.markerStepPx, m.markerJumpPx);
   return cli::kExitOk;
 }
 
