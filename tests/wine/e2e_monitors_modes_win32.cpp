@@ -302,19 +302,29 @@ TEST_F(ShowModes, TheScreenEndsEveryTransitionOnTheComposedSlide) {
     // frame and after the slide drawn once more where that frame fell short.
     ASSERT_TRUE(WaitUntil([&] { return SavedLast(name, 0); }, 30s));
     PostedMessagesHandled(show.show->window, 5s);
-    const Bitmap shot = CaptureScreenArea(primary.left, primary.top, w, h);
-    SaveBitmap(shot, ProgramFromEnvironment("E2E_SCREENSHOT_DIR") + "\\squeeze-" + std::to_string(effect) + ".bmp");
+    // The show's drawing reaches the X server on its own connection: a
+    // capture on ours can come before it on a loaded machine.  The slide stays
+    // for the interval, so the screen must come to match it.
+    Bitmap shot;
     int differing = 0;
     int firstX = -1, firstY = -1;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        if (shot.Pixel(x, y) == composed.Pixel(x, y)) continue;
-        if (differing++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
-      }
-    }
+    WaitUntil(
+        [&] {
+          shot = CaptureScreenArea(primary.left, primary.top, w, h);
+          differing = 0;
+          for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+              if (shot.Pixel(x, y) == composed.Pixel(x, y)) continue;
+              if (differing++ == 0) {
+                firstX = x;
+                firstY = y;
+              }
+            }
+          }
+          return differing == 0;
+        },
+        5s);
+    SaveBitmap(shot, ProgramFromEnvironment("E2E_SCREENSHOT_DIR") + "\\squeeze-" + std::to_string(effect) + ".bmp");
     EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << "): "
                             << (firstX >= 0 ? DescribePixel(shot, firstX, firstY) : "");
     std::printf("[ figure ] effect %d: %d of %d pixels differ from the composed slide after the transition\n", effect,
