@@ -217,11 +217,11 @@ void TPreviewScreensaverBasics::TakeAheadPictureBitmaps() {
   FPicture = &pictureStorage_;
 }
 
-void TPreviewScreensaverBasics::ReleaseLargePicture() {
+void TPreviewScreensaverBasics::ReleaseLargePicture(Bitmap& picture, const Bitmap& composed) {
   // A photo much larger than the screen gives its memory back now instead of
   // holding it through the transition and the pause; a screen-sized one keeps
   // it, as fresh pages cost more to touch than the next slide takes to decode.
-  if (FPicture->Capacity() > kKeptPictureFrames * FComposed->ByteSize()) FPicture->Release();
+  if (picture.Capacity() > kKeptPictureFrames * composed.ByteSize()) picture.Release();
 }
 
 void TPreviewScreensaverBasics::ReleasePassBitmaps() {

@@ -199,7 +199,8 @@ class TPreviewScreensaverBasics {
   void TakeAheadPictureBitmaps();
   void SlideFailedAhead() { loadingSlide_ = true; }
   // A photo much larger than the screen gives its memory back once composed.
-  void ReleaseLargePicture();
+  void ReleaseLargePicture() { ReleaseLargePicture(*FPicture, *FComposed); }
+  static void ReleaseLargePicture(Bitmap& picture, const Bitmap& composed);
   // Hands a changed part of the canvas to the presenter (without the canvas lock).
   void Present(const TRect& changed);
   // The thread's monitors after its own: their canvases, composed and previous

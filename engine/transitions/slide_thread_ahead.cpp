@@ -58,6 +58,7 @@ void TPreviewScreensaverThread::AdvanceAhead(bool wait) {
   helper_->Start([this] {
     try {
       ComposeSlides(*ahead_.composed, *ahead_.decoded, ahead_.target, ahead_.fit, true);
+      ReleaseLargePicture(*ahead_.decoded, *ahead_.composed);
     } catch (...) {
       ahead_.error = std::current_exception();
     }
@@ -83,7 +84,9 @@ int32_t TPreviewScreensaverThread::TakeAhead() {
     DrawDirection();
     ComposeSlides(*FComposed, *FPicture, target, fit, false);
   } else if (!(ahead.target == target) || ahead.fit != fit) {
-    // The window's area or the fit changed during the pause.
+    // The window's area or the fit changed during the pause (a large picture
+    // has been given back since its composition).
+    if (FPicture->Width() == 0) LoadPicture(ahead.picture);
     ComposeSlides(*FComposed, *FPicture, target, fit, false);
   } else {
     std::swap(motion_, nextMotion_);

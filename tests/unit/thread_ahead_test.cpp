@@ -22,11 +22,11 @@ constexpr int32_t kPresentsBeforeMotion = 1 + 21;
 // Long enough for any machine to start a thread; only a fault waits for it.
 constexpr auto kPatience = std::chrono::seconds(30);
 
-void DetailedSlides(ThreadRig& rig) {
-  rig.loadSlide = [](Bitmap& picture, int32_t n) {
-    picture.SetSize(64, 36);
-    for (int32_t y = 0; y < 36; ++y) {
-      for (int32_t x = 0; x < 64; ++x) {
+void DetailedSlides(ThreadRig& rig, int32_t w = 64, int32_t h = 36) {
+  rig.loadSlide = [w, h](Bitmap& picture, int32_t n) {
+    picture.SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
         picture.SetPixel(x, y, {static_cast<uint8_t>(40 + 3 * x + 20 * n), static_cast<uint8_t>(30 + 6 * y),
                                 static_cast<uint8_t>(100 + x + y)});
       }
@@ -34,8 +34,8 @@ void DetailedSlides(ThreadRig& rig) {
   };
 }
 
-void MovingShow(ThreadRig& rig) {
-  DetailedSlides(rig);
+void MovingShow(ThreadRig& rig, int32_t w = 64, int32_t h = 36) {
+  DetailedSlides(rig, w, h);
   rig.OnlyEffect(118);
   rig.refreshUs = 16667;
   rig.header.SetInterval(1);
@@ -106,9 +106,13 @@ bool HoldUntil(Cond cond) {
 // decode ends only once the pause is over, so that the pass after it composes
 // the slide itself; otherwise the slide thread is held at the pause's first
 // frames until the helper has read and then composed the next slide.
-TwoPasses RunTwoPasses(bool helperSlow) {
+// widenLate: the slides are photos larger than the screen, and the window's
+// area widens in the pause once the next slide has been composed for the old
+// one.
+TwoPasses RunTwoPasses(bool helperSlow, bool widenLate = false) {
   ThreadRig rig(64, 36);
-  MovingShow(rig);
+  MovingShow(rig, widenLate ? 200 : 64, widenLate ? 120 : 36);
+  const TRect target = widenLate ? TRect{8, 4, 56, 32} : kTarget;
   HeldPresenter presenter(rig);
   TwoPasses run;
   std::mutex loadersLock;
@@ -128,7 +132,7 @@ TwoPasses RunTwoPasses(bool helperSlow) {
     if (e.kind == ThreadEvent::Wait) pauseOver = true;
   };
   rig.stopWhen = [](const ThreadRig& r) { return r.Count(ThreadEvent::Wait) >= 2; };
-  SlideThreadEnvironment env = rig.Environment(kTarget);
+  SlideThreadEnvironment env = rig.Environment(target);
   env.presenter = &presenter;
   class Show final : public TPreviewScreensaverThread {
    public:
@@ -143,6 +147,7 @@ TwoPasses RunTwoPasses(bool helperSlow) {
   auto held = std::make_unique<Show>(env);
   Show* body = held.get();
   presenter.atPresent = [&](int32_t count) {
+    if (widenLate && count == kPresentsBeforeMotion + 3) body->IncludeRect(kTarget);
     if (helperSlow) return;
     if (count == kPresentsBeforeMotion + 1) {
       // The pause's first frame: the next slide is being read meanwhile.
@@ -188,6 +193,19 @@ TEST(SlideAhead, TheNextSlideIsReadAndComposedInThePauseAndDrawsAsWithout) {
   for (size_t i = 0; i < ahead.shown.size(); ++i) EXPECT_TRUE(ahead.shown[i] == late.shown[i]) << "present " << i;
   // Two transitions, the pause's motion between them.
   EXPECT_EQ(ahead.shown.size(), static_cast<size_t>(kPresentsBeforeMotion + 59 + 21 + 59));
+}
+
+// The window's area widens after the next slide was composed ahead for the
+// old one: the pass composes it again, reading the photo again since its
+// memory went back once it was composed, and draws what a pass that composes
+// at its start draws.
+TEST(SlideAhead, AnAreaThatWidensInThePauseComposesTheSlideAgain) {
+  const TwoPasses ahead = RunTwoPasses(false, true);
+  EXPECT_TRUE(ahead.composedAhead);
+  EXPECT_EQ(ahead.loaders.size(), 4u) << "the second slide read ahead and again";
+  const TwoPasses late = RunTwoPasses(true, true);
+  ASSERT_EQ(ahead.shown.size(), late.shown.size());
+  for (size_t i = 0; i < ahead.shown.size(); ++i) EXPECT_TRUE(ahead.shown[i] == late.shown[i]) << "present " << i;
 }
 
 // A stop in the pause while the helper reads the next slide: the show ends,
