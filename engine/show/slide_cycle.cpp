@@ -26,7 +26,8 @@ SharedSlideCycle::SharedSlideCycle(const SlideCycleSetup& setup, RandomSource& r
       randomSource_(random),
       recorder_(recorder),
       started_(static_cast<size_t>(std::max(setup.monitors, 1)), false),
-      current_(static_cast<size_t>(std::max(setup.monitors, 1)), -1) {
+      current_(static_cast<size_t>(std::max(setup.monitors, 1)), -1),
+      leaving_(current_.size(), -1) {
   const ContinuePoint& start = setup.start;
   const bool resumable = start.lastShown >= 0 && start.lastShown < imageCount_;
   lastShown_ = resumable ? start.lastShown : -1;
@@ -45,10 +46,31 @@ SharedSlideCycle::SharedSlideCycle(const SlideCycleSetup& setup, RandomSource& r
   }
 }
 
+size_t SharedSlideCycle::MonitorIndex(int32_t monitor) const {
+  return std::min(static_cast<size_t>(std::max(monitor, 0)), current_.size() - 1);
+}
+
 int32_t SharedSlideCycle::NextPicture(int32_t monitor) {
   std::lock_guard<std::mutex> hold(lock_);
+  const size_t m = MonitorIndex(monitor);
+  leaving_[m] = -1;
+  return NextLocked(m);
+}
+
+int32_t SharedSlideCycle::NextPictureAhead(int32_t monitor) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const size_t m = MonitorIndex(monitor);
+  leaving_[m] = current_[m];
+  return NextLocked(m);
+}
+
+void SharedSlideCycle::PassBegins(int32_t monitor) {
+  std::lock_guard<std::mutex> hold(lock_);
+  leaving_[MonitorIndex(monitor)] = -1;
+}
+
+int32_t SharedSlideCycle::NextLocked(size_t m) {
   if (imageCount_ <= 0) throw std::runtime_error("The package holds no slides");
-  const size_t m = std::min(static_cast<size_t>(std::max(monitor, 0)), current_.size() - 1);
   // The monitor's previous pass is over: shown whole, failed or cut short.  Only
   // one cut short by the end of the show stays in flight, to be shown next time.
   const auto flying = std::find(inFlight_.begin(), inFlight_.end(), current_[m]);
@@ -70,7 +92,8 @@ int32_t SharedSlideCycle::NextInSequence(size_t monitor) {
 }
 
 bool SharedSlideCycle::OnDisplay(int32_t slide) const {
-  return std::find(current_.begin(), current_.end(), slide) != current_.end();
+  return std::find(current_.begin(), current_.end(), slide) != current_.end() ||
+         std::find(leaving_.begin(), leaving_.end(), slide) != leaving_.end();
 }
 
 int32_t SharedSlideCycle::NextAtRandom(size_t) {

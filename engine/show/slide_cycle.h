@@ -66,6 +66,10 @@ class SharedSlideCycle final : public SlideSource {
   SharedSlideCycle(const SlideCycleSetup& setup, RandomSource& random, ContinueRecorder* recorder = nullptr);
 
   int32_t NextPicture(int32_t monitor) override;
+  // The monitor's slide of the moment stays on display until PassBegins, so
+  // that no other monitor is handed it meanwhile.
+  int32_t NextPictureAhead(int32_t monitor) override;
+  void PassBegins(int32_t monitor) override;
   void SlideShown(int32_t monitor, int32_t slide) override;
 
   // What would be recorded now (for tests and for the recorder).
@@ -73,6 +77,8 @@ class SharedSlideCycle final : public SlideSource {
 
  private:
   ContinueState SnapshotLocked() const;
+  int32_t NextLocked(size_t monitor);
+  size_t MonitorIndex(int32_t monitor) const;
   int32_t NextInSequence(size_t monitor);
   int32_t NextAtRandom(size_t monitor);
   bool OnDisplay(int32_t slide) const;
@@ -87,6 +93,9 @@ class SharedSlideCycle final : public SlideSource {
   std::vector<bool> started_;
   // Each monitor's slide of its current or last pass, -1 before the first.
   std::vector<int32_t> current_;
+  // Each monitor's slide still on the screen while the slide of its next pass
+  // has been taken ahead (NextPictureAhead), -1 otherwise.
+  std::vector<int32_t> leaving_;
   std::vector<int32_t> remaining_;  // random: the cycle's slides not handed out
   std::vector<int32_t> inFlight_;   // handed out, not yet shown whole
   int32_t lastShown_ = -1;

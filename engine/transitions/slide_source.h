@@ -16,6 +16,16 @@ class SlideSource {
   virtual ~SlideSource() = default;
   // The slide for monitor's next pass.  Raises when there is no slide to show.
   virtual int32_t NextPicture(int32_t monitor) = 0;
+  // The slide for monitor's next pass, asked ahead: in the pause of the pass
+  // under way, after its slide has been shown whole, so that the thread can
+  // decode it before the pause ends.  PassBegins(monitor) follows once the
+  // pass it was asked for begins (unless the show ends first).  A slide asked
+  // for ahead counts as chosen at once, as one from NextPicture does; the
+  // default is NextPicture itself.
+  virtual int32_t NextPictureAhead(int32_t monitor) { return NextPicture(monitor); }
+  // The pass whose slide NextPictureAhead gave begins: the slide of the pass
+  // before has left the screen.
+  virtual void PassBegins(int32_t monitor) { (void)monitor; }
   // The transition of slide on monitor has ended: the slide is on the screen whole.
   virtual void SlideShown(int32_t monitor, int32_t slide) = 0;
   // The effect of monitor's pass that NextPicture has just begun, one of enabled

@@ -149,6 +149,10 @@ void TPreviewScreensaverBasics::Execute() {
     }
   }
   try {
+    EndPasses();
+  } catch (...) {
+  }
+  try {
     FinishShow();
   } catch (...) {
   }
@@ -183,11 +187,15 @@ bool TPreviewScreensaverBasics::PauseAfterFailure() {
 }
 
 void TPreviewScreensaverBasics::LoadPicture(int32_t n) {
+  loadingSlide_ = true;
+  LoadInto(*FPicture, n);
+  loadingSlide_ = false;
+}
+
+void TPreviewScreensaverBasics::LoadInto(Bitmap& picture, int32_t n) {
   if (!environment_.loadSlide) throw std::runtime_error("No slide loader");
   const JpegCancelScope cancel([this] { return Terminated(); });
-  loadingSlide_ = true;
-  environment_.loadSlide(*FPicture, n);
-  loadingSlide_ = false;
+  environment_.loadSlide(picture, n);
 }
 
 void TPreviewScreensaverBasics::Present(const TRect& changed) {
@@ -202,6 +210,18 @@ void TPreviewScreensaverBasics::AcquirePassBitmaps() {
   FComposed = &composedStorage_;
   FPicture = &pictureStorage_;
   FPicture->SetSize(0, 0);
+}
+
+void TPreviewScreensaverBasics::TakeAheadPictureBitmaps() {
+  FComposed = &composedStorage_;
+  FPicture = &pictureStorage_;
+}
+
+void TPreviewScreensaverBasics::ReleaseLargePicture(Bitmap& picture, const Bitmap& composed) {
+  // A photo much larger than the screen gives its memory back now instead of
+  // holding it through the transition and the pause; a screen-sized one keeps
+  // it, as fresh pages cost more to touch than the next slide takes to decode.
+  if (picture.Capacity() > kKeptPictureFrames * composed.ByteSize()) picture.Release();
 }
 
 void TPreviewScreensaverBasics::ReleasePassBitmaps() {
@@ -231,6 +251,15 @@ int32_t TPreviewScreensaverBasics::NextPicture() {
   return picture;
 }
 
+int32_t TPreviewScreensaverBasics::NextPictureAhead() {
+  if (FImageCount > 0 && environment_.slides) return environment_.slides->NextPictureAhead(environment_.monitor);
+  return NextPicture();
+}
+
+void TPreviewScreensaverBasics::PassBegins() {
+  if (environment_.slides) environment_.slides->PassBegins(environment_.monitor);
+}
+
 int32_t TPreviewScreensaverBasics::NextEffect() {
   if (FEffectList.empty() && environment_.header) FEffectList = environment_.header->EnabledEffects();
   if (FEffectList.empty()) throw std::runtime_error("No transition effect is enabled");
@@ -255,38 +284,40 @@ void TPreviewScreensaverThread::DrawSlide() {
     RedrawResumedSlide();
     return;
   }
-  AcquirePassBitmaps();
+  int32_t picture = -1;
+  if (ahead_.step != AheadStep::None) {
+    picture = TakeAhead();
+  } else {
+    AcquirePassBitmaps();
+    picture = NextPicture();
+    // Chosen even if it cannot be read, so that a broken slide is skipped, not retried.
+    FLastPicture = picture;
+    LoadPicture(picture);
 
-  const int32_t picture = NextPicture();
-  // Chosen even if it cannot be read, so that a broken slide is skipped, not retried.
-  FLastPicture = picture;
-  LoadPicture(picture);
-
-  if (FFirstPass) {
-    TRect painted;
-    {
-      std::lock_guard<std::mutex> hold(FCanvas->Lock());
-      Bitmap& pixels = FCanvas->Pixels();
-      pixels.FillRect(FTargetRect, Color{});
-      painted = IntersectRect(NormalizeRect(FTargetRect), pixels.Bounds());
-    }
-    FFirstPass = false;
-    Present(painted);
-    for (Mirror& mirror : Mirrors()) {
+    if (FFirstPass) {
+      TRect painted;
       {
-        std::lock_guard<std::mutex> hold(mirror.target.canvas->Lock());
-        mirror.target.canvas->Pixels().Fill(Color{});
+        std::lock_guard<std::mutex> hold(FCanvas->Lock());
+        Bitmap& pixels = FCanvas->Pixels();
+        pixels.FillRect(FTargetRect, Color{});
+        painted = IntersectRect(NormalizeRect(FTargetRect), pixels.Bounds());
       }
-      if (mirror.target.presenter) mirror.target.presenter->Present(mirror.target.canvas->Pixels().Bounds());
+      FFirstPass = false;
+      Present(painted);
+      for (Mirror& mirror : Mirrors()) {
+        {
+          std::lock_guard<std::mutex> hold(mirror.target.canvas->Lock());
+          mirror.target.canvas->Pixels().Fill(Color{});
+        }
+        if (mirror.target.presenter) mirror.target.presenter->Present(mirror.target.canvas->Pixels().Bounds());
+      }
     }
-  }
 
-  ComposeSlides();
-  // The picture's work is done.  A photo much larger than the screen gives its
-  // memory back now instead of holding it through the transition and the pause; a
-  // screen-sized one keeps it, as fresh pages cost more to touch than the next
-  // slide takes to decode.
-  if (FPicture->Capacity() > kKeptPictureFrames * FComposed->ByteSize()) FPicture->Release();
+    if (FMotion == MotionMode::Gentle) DrawDirection();
+    ComposeSlides(*FComposed, *FPicture, TargetRect(), FitToRect() == 1, false);
+    // The picture's work is done.
+    ReleaseLargePicture();
+  }
 
   const int32_t effect = NextEffect();
   TransitionPass transition(effect, *FComposed, FPrevious, *random_);
@@ -351,25 +382,28 @@ void TPreviewScreensaverThread::DrawSlide() {
   }
 }
 
-void TPreviewScreensaverThread::ComposeSlides() {
-  const bool fit = FitToRect() == 1;
+void TPreviewScreensaverThread::DrawDirection() {
+  direction_ = NextMotionDirection(direction_, static_cast<uint32_t>(random_->Random(kMotionDirections)));
+}
+
+void TPreviewScreensaverThread::ComposeSlides(Bitmap& composed, const Bitmap& picture, const TRect& target, bool fit,
+                                              bool ahead) {
   if (FMotion == MotionMode::Gentle) {
-    direction_ = NextMotionDirection(direction_, static_cast<uint32_t>(random_->Random(kMotionDirections)));
-    motion_.Compose(*FComposed, FWidth, FHeight, TargetRect(), *FPicture, fit, direction_);
+    (ahead ? nextMotion_ : motion_).Compose(composed, FWidth, FHeight, target, picture, fit, direction_);
     for (Mirror& mirror : Mirrors()) {
       const Bitmap& size = mirror.previous;
-      mirror.motion.Compose(mirror.composed, size.Width(), size.Height(), size.Bounds(), *FPicture,
-                            mirror.target.fitToRect, direction_);
+      (ahead ? mirror.nextMotion : mirror.motion)
+          .Compose(mirror.composed, size.Width(), size.Height(), size.Bounds(), picture, mirror.target.fitToRect,
+                   direction_);
     }
     return;
   }
-  const TRect place = PlacePicture(TargetRect(), FPicture->Width(), FPicture->Height(), fit);
-  ComposeSlide(*FComposed, FWidth, FHeight, *FPicture, place);
+  const TRect place = PlacePicture(target, picture.Width(), picture.Height(), fit);
+  ComposeSlide(composed, FWidth, FHeight, picture, place);
   for (Mirror& mirror : Mirrors()) {
     const Bitmap& size = mirror.previous;
-    const TRect mirrorPlace =
-        PlacePicture(size.Bounds(), FPicture->Width(), FPicture->Height(), mirror.target.fitToRect);
-    ComposeSlide(mirror.composed, size.Width(), size.Height(), *FPicture, mirrorPlace);
+    const TRect mirrorPlace = PlacePicture(size.Bounds(), picture.Width(), picture.Height(), mirror.target.fitToRect);
+    ComposeSlide(mirror.composed, size.Width(), size.Height(), picture, mirrorPlace);
   }
 }
 
@@ -378,7 +412,7 @@ void TPreviewScreensaverThread::RedrawResumedSlide() {
   LoadPicture(FLastPicture);
   const TRect place = PlacePicture(TargetRect(), FPicture->Width(), FPicture->Height(), FitToRect() == 1);
   ComposeSlide(*FComposed, FWidth, FHeight, *FPicture, place);
-  if (FPicture->Capacity() > kKeptPictureFrames * FComposed->ByteSize()) FPicture->Release();
+  ReleaseLargePicture();
   TRect painted;
   {
     std::lock_guard<std::mutex> hold(FCanvas->Lock());

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "engine/graphics/bitmap.h"
 #include "engine/graphics/canvas.h"
 #include "engine/graphics/geometry.h"
+#include "engine/transitions/ahead_worker.h"
 #include "engine/transitions/frame_log.h"
 #include "engine/transitions/random.h"
 #include "engine/transitions/slide_clock.h"
@@ -80,6 +82,10 @@ struct SlideThreadEnvironment {
   // Run on the slide thread before its first pass; the Windows build raises the
   // thread's priority there (RaiseSlideThreadPriority).  May be absent.
   std::function<void()> raisePriority;
+  // Run on the helper thread that decodes and composes the next slide during a
+  // moving pause, before its first job; the Windows build sets the thread's
+  // floating-point control there as on the slide thread.  May be absent.
+  std::function<void()> helperStart;
   // The pauses.  Absent: SystemSlideClock.
   SlideClock* clock = nullptr;
   // The frame log to write.  Absent: the file PAVONIX_FRAME_LOG names, if any
@@ -140,10 +146,17 @@ class TPreviewScreensaverBasics {
   virtual void Execute();
   // One pass: choose, compose, transition, pause.  Errors end the pass.
   virtual void DrawSlide() {}
+  // Called once when the passes are over, before FinishShow: work still under
+  // way for a pass that will not come ends here.
+  virtual void EndPasses() {}
   // Called once when the thread body ends.
   virtual void FinishShow() {}
 
   int32_t NextPicture();
+  // The same, asked in the pause before the pass it is for (SlideSource::
+  // NextPictureAhead); PassBegins tells the source when that pass begins.
+  int32_t NextPictureAhead();
+  void PassBegins();
   int32_t NextEffect();
 
   // The pass's slide has been shown whole: the slide source hears of it.
@@ -178,6 +191,16 @@ class TPreviewScreensaverBasics {
   // Runs the slide loader for slide n, so that a stop asked for meanwhile also
   // ends the decode, and so that its failure counts as the slide's.
   void LoadPicture(int32_t n);
+  // The same for the loader's call alone, on any thread: ends when the show is
+  // asked to stop, and marks nothing.
+  void LoadInto(Bitmap& picture, int32_t n);
+  // The pass begins with a slide decoded ahead, or one whose decode ahead failed
+  // (failed: it counts as a slide that could not be read).
+  void TakeAheadPictureBitmaps();
+  void SlideFailedAhead() { loadingSlide_ = true; }
+  // A photo much larger than the screen gives its memory back once composed.
+  void ReleaseLargePicture() { ReleaseLargePicture(*FPicture, *FComposed); }
+  static void ReleaseLargePicture(Bitmap& picture, const Bitmap& composed);
   // Hands a changed part of the canvas to the presenter (without the canvas lock).
   void Present(const TRect& changed);
   // The thread's monitors after its own: their canvases, composed and previous
@@ -187,6 +210,8 @@ class TPreviewScreensaverBasics {
     Bitmap composed;
     Bitmap previous;
     SlideMotion motion;
+    // The next slide's motion, laid out ahead during the pause.
+    SlideMotion nextMotion;
   };
   std::vector<Mirror>& Mirrors() { return mirrors_; }
 
@@ -245,20 +270,60 @@ class TPreviewScreensaverThread : public TPreviewScreensaverBasics {
 
  protected:
   void DrawSlide() override;
+  void EndPasses() override;
+  // For the tests, on the slide thread: the helper has no job under way; the
+  // next slide has been composed ahead.
+  bool HelperIdle() { return !helper_ || !helper_->Busy(); }
+  bool NextSlideComposed() { return ahead_.step == AheadStep::Composing && HelperIdle() && !ahead_.error; }
 
  private:
   // The first pass of a show taken up again: the slide it had chosen, whole.
   void RedrawResumedSlide();
   // Composes the pass's slide for every monitor: at rest, or laid out for its
-  // motion.
-  void ComposeSlides();
+  // motion (into the next slide's motions when ahead).
+  void ComposeSlides(Bitmap& composed, const Bitmap& picture, const TRect& target, bool fit, bool ahead);
+  // The next slide's direction: a draw of the show's random source.
+  void DrawDirection();
+
+  // The next slide, taken ahead in a moving pause: chosen at its start (the
+  // draws in the order a pass makes them), decoded on the helper thread, then
+  // composed there once the slide thread has drawn its direction, so that the
+  // pass after the pause begins its transition at once.
+  enum class AheadStep : uint8_t { None, Decoding, Composing };
+  struct Ahead {
+    AheadStep step = AheadStep::None;
+    int32_t picture = -1;
+    // The decode's failure, if it failed; whether the loader itself failed.
+    std::exception_ptr error;
+    bool loadFailed = false;
+    // What the composition ahead was made for.
+    TRect target;
+    bool fit = false;
+    // The thread's own cycle of slides before the choice, to be put back when
+    // the show ends before the slide is shown.
+    std::vector<int32_t> picturesBefore;
+    Bitmap* composed = nullptr;
+    Bitmap* decoded = nullptr;
+  };
+  // At the start of a moving pause.
+  void StartAhead();
+  // After each frame of the pause: the decode has ended, the composition can
+  // start.  wait: until the decode has ended.
+  void AdvanceAhead(bool wait);
+  // At the start of the pass after the pause: the slide taken ahead, ready for
+  // its transition.  Throws the decode's failure.
+  int32_t TakeAhead();
   // The pause after the pass with the slide moving (slide_thread_motion.cpp).
   // Its last frame becomes the previous slide, so that the next transition
   // starts from what is on the screen.
   void MoveInPause(int32_t picture);
 
   SlideMotion motion_;
+  SlideMotion nextMotion_;
   MotionDirection direction_ = MotionDirection::East;
+  Ahead ahead_;
+  // Last, so that it ends (waiting for its job) before what its jobs touch goes.
+  std::unique_ptr<AheadWorker> helper_;
 };
 
 // Runs one show object on a thread of its own: the thread starts when the holder

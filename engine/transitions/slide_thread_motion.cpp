@@ -32,6 +32,8 @@ void TPreviewScreensaverThread::MoveInPause(int32_t picture) {
   for (Mirror& mirror : Mirrors()) {
     if (mirror.target.frameLog) mirror.target.frameLog->BeginMotion(PassNumber(), picture);
   }
+  // The next slide is read and composed while this one moves.
+  StartAhead();
   // Frame f shows the motion at f frame intervals into the pause, so that the
   // picture moves by the same step every frame.  A frame that comes late skips
   // to where the clock says the motion is, so that the speed never lurches.
@@ -57,7 +59,9 @@ void TPreviewScreensaverThread::MoveInPause(int32_t picture) {
       if (mirror.target.presenter) mirror.target.presenter->Present(mirrorChanged);
       if (mirrorLog) mirrorLog->FramePresented(static_cast<int32_t>(f));
     }
+    AdvanceAhead(false);
   }
+  AdvanceAhead(false);
   if (log) log->EndTransition();
   for (Mirror& mirror : Mirrors()) {
     if (mirror.target.frameLog) mirror.target.frameLog->EndTransition();

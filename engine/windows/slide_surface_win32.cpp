@@ -93,6 +93,8 @@ SlideThreadEnvironment SlideSurface::Environment(std::function<int32_t()> fitToR
     MaskFloatingPointExceptions();
     if (threadStart) threadStart();
   };
+  // The helper that reads the next slide ahead computes as the slide thread does.
+  environment.helperStart = [] { MaskFloatingPointExceptions(); };
   return environment;
 }
 

@@ -113,6 +113,20 @@ LockstepShow::LockstepShow(const LockstepSetup& setup, WallClock& wall, SlideClo
 
 int32_t LockstepShow::NextPicture(int32_t) {
   pass_ = std::max(pass_ + 1, beat_.PassAt(wall_.NowMs()));
+  ahead_ = false;
+  return SlideOfPass();
+}
+
+int32_t LockstepShow::NextPictureAhead(int32_t) {
+  // The pass under way is the beat's of the moment; its slide is on the screen.
+  pass_ = std::max(pass_ + 1, beat_.PassAt(wall_.NowMs()) + 1);
+  ahead_ = true;
+  return SlideOfPass();
+}
+
+void LockstepShow::PassBegins(int32_t) { ahead_ = false; }
+
+int32_t LockstepShow::SlideOfPass() {
   // Every question up to this monitor's in this pass, in the fixed order, so that
   // the cycle stands where every other module's copy stands at the same point.
   for (;;) {
@@ -137,7 +151,7 @@ int32_t LockstepShow::NextEffect(int32_t, const std::vector<int32_t>& enabled) {
 }
 
 void LockstepShow::Wait(int32_t, StopRequest& stop) {
-  const int64_t left = std::min(beat_.StartOf(pass_ + 1) - wall_.NowMs(), beat_.PeriodMs());
+  const int64_t left = std::min(PauseEndMs() - wall_.NowMs(), beat_.PeriodMs());
   if (left > 0) stop.WaitFor(static_cast<int32_t>(left));
 }
 

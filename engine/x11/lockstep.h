@@ -131,20 +131,31 @@ class LockstepShow final : public SlideSource, public SlideClock {
 
   // SlideSource
   int32_t NextPicture(int32_t monitor) override;
+  // Asked in the pause of the pass under way: the slide of the pass whose beat
+  // comes next, and the pause then lasts until that pass begins.
+  int32_t NextPictureAhead(int32_t monitor) override;
+  void PassBegins(int32_t monitor) override;
   void SlideShown(int32_t monitor, int32_t slide) override;
   int32_t NextEffect(int32_t monitor, const std::vector<int32_t>& enabled) override;
 
   // SlideClock
   void Sleep(int32_t ms) override { frames_.Sleep(ms); }
   // Until the beat's next pass begins (at most one beat, should the wall clock
-  // jump), or the stop.
+  // jump), or the stop.  Once the next pass's slide has been asked ahead, that
+  // pass is the one waited for.
   void Wait(int32_t ms, StopRequest& stop) override;
   int64_t NowMs() override { return frames_.NowMs(); }
 
   // The pass the last NextPicture began, -1 before the first.
   int64_t Pass() const { return pass_; }
+  // When the pause after the pass under way ends (Wait): the start of the pass
+  // whose slide was asked ahead, else of the pass after the last one begun.
+  int64_t PauseEndMs() const { return beat_.StartOf(ahead_ ? pass_ : pass_ + 1); }
 
  private:
+  // The slide of pass_ for this module, asking the cycle every question before it.
+  int32_t SlideOfPass();
+
   LockstepSetup setup_;
   WallClock& wall_;
   SlideClock& frames_;
@@ -152,6 +163,8 @@ class LockstepShow final : public SlideSource, public SlideClock {
   Xoshiro256 random_;
   SharedSlideCycle cycle_;
   int64_t pass_ = -1;
+  // pass_'s slide was asked ahead and the pass has not begun yet.
+  bool ahead_ = false;
   // The next question of the fixed order: (pass, monitor).
   int64_t askedPass_ = 0;
   int32_t askedMonitor_ = 0;

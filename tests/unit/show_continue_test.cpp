@@ -158,6 +158,36 @@ TEST(SlideCycle, RandomMonitorsShareOneCycleAndNeverShowOneSlideTogether) {
   }
 }
 
+// A monitor that takes its next slide ahead still shows its slide of the
+// moment until its pass begins: no other monitor is handed that slide
+// meanwhile, and the slide taken ahead counts as not shown until it is.
+TEST(SlideCycle, ASlideTakenAheadLeavesTheOneOnTheScreenToItsMonitor) {
+  for (uint64_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    Xoshiro256 random(seed);
+    SharedSlideCycle cycle({4, true, 2, {}}, random);
+    int32_t onScreen[2] = {cycle.NextPicture(0), -1};
+    cycle.SlideShown(0, onScreen[0]);
+    onScreen[1] = cycle.NextPicture(1);
+    cycle.SlideShown(1, onScreen[1]);
+    for (int round = 0; round < 6; ++round) {
+      // Monitor 0 in its pause takes its next slide; monitor 1's pass begins
+      // before monitor 0's does.
+      const int32_t next0 = cycle.NextPictureAhead(0);
+      EXPECT_NE(next0, onScreen[1]);
+      EXPECT_TRUE(cycle.Snapshot().unshown[static_cast<size_t>(next0)]) << "taken ahead, not shown";
+      const int32_t next1 = cycle.NextPicture(1);
+      EXPECT_NE(next1, onScreen[0]) << "round " << round << ": monitor 0 still shows it";
+      EXPECT_NE(next1, next0);
+      cycle.SlideShown(1, next1);
+      onScreen[1] = next1;
+      cycle.PassBegins(0);
+      cycle.SlideShown(0, next0);
+      onScreen[0] = next0;
+    }
+  }
+}
+
 // A show of one slide each time: the next show goes on where it stopped.
 std::vector<int32_t> ShortShows(MemoryStore& store, const PackageFingerprint& package, bool random, int shows,
                                 uint64_t seed) {

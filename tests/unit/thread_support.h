@@ -5,9 +5,11 @@
 // The clock never waits: Sleep and Wait only log and move the rig's own time on
 // (as does each slide load, by loadCostMs), so a test runs as fast as the thread
 // draws and cannot pass by waiting.  Reading the log is safe once the thread
-// object has been destroyed (that joins the thread).
+// object has been destroyed (that joins the thread).  Slides may be loaded on
+// the thread's helper while the slide thread draws: the log takes a lock.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -119,7 +121,7 @@ class ThreadRig final : public SlideClock, public Presenter {
   bool withCanvas = true;
   // The rig's time: what every slide load costs, and the time now.
   int32_t loadCostMs = 0;
-  int64_t nowMs = 0;
+  std::atomic<int64_t> nowMs{0};
   // What the presenter says it paces to, and the frame log to write (none: the
   // thread looks at PAVONIX_FRAME_LOG).
   int64_t refreshUs = 0;
@@ -130,15 +132,20 @@ class ThreadRig final : public SlideClock, public Presenter {
   std::function<bool(const ThreadRig&)> stopWhen;
   // Runs inside Wait after logging it (for example a real wait on the stop).
   std::function<void(int32_t, StopRequest&)> onWait;
-  // Called on the slide thread with each event, before stopWhen.
+  // Called with each event (on the thread that caused it, under the log's
+  // lock), before stopWhen.
   std::function<void(const ThreadEvent&)> onEvent;
+  // Called on the slide thread when the show finishes (ObservedShow).
+  std::function<void()> onFinish;
 
   std::vector<ThreadEvent> log;
   std::vector<Bitmap> shown;  // the canvas at each Present
   TPreviewScreensaverBasics* thread = nullptr;
 
  private:
+  std::mutex logLock_;
   void Log(const ThreadEvent& e) {
+    std::lock_guard<std::mutex> hold(logLock_);
     log.push_back(e);
     if (onEvent) onEvent(e);
     if (stopWhen && thread && stopWhen(*this)) thread->Terminate();
@@ -157,7 +164,8 @@ class ObservedShow final : public TPreviewScreensaverThread {
     bool finished = false;
   };
 
-  ObservedShow(ThreadRig& rig, const TRect& target) : TPreviewScreensaverThread(rig.Environment(target)) {}
+  ObservedShow(ThreadRig& rig, const TRect& target)
+      : TPreviewScreensaverThread(rig.Environment(target)), rig_(rig) {}
 
   // Read these only after the thread has ended.
   Snapshot atEnd;
@@ -166,7 +174,9 @@ class ObservedShow final : public TPreviewScreensaverThread {
   std::promise<void> ended;
 
  protected:
+  ThreadRig& rig_;
   void FinishShow() override {
+    if (rig_.onFinish) rig_.onFinish();
     atEnd = {FPrevious, FLastPicture, FPictureList, FComposed != nullptr || FPicture != nullptr, true};
     ended.set_value();
   }

@@ -182,6 +182,52 @@ TEST(Lockstep, BeatsOfEachModeAreStaggered) {
 
 }
 
+// A module that reads its next slide ahead asks for it in the pause of the
+// pass before: it gets the slide and effect of the beat's next pass, as a copy
+// asking when that pass begins does, and its pause lasts until that pass.  One
+// that fell behind past the next beat takes the pass after it, on its beat.
+TEST(Lockstep, ASlideAskedAheadIsTheNextBeatsAndThePauseWaitsForIt) {
+  const std::vector<int32_t> enabled{3, 13, 30, 56, 57};
+  for (const bool each : {true, false}) {
+    for (uint64_t seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE(testing::Message() << (each ? "each" : "same") << " seed " << seed);
+      const ShowPlan plan = Plan(seed);
+      const ShowBeat beat = MonitorBeat(plan, 10, 1, 2, each);
+      Module onTime(plan, 5, true, each, 1, 2);
+      Module ahead(plan, 5, true, each, 1, 2);
+      for (int64_t pass = 0; pass < 8; ++pass) {
+        onTime.wall.now = beat.StartOf(pass) + 5;
+        const int32_t expected = onTime.show.NextPicture(0);
+        int32_t slide = 0;
+        if (pass == 0) {
+          ahead.wall.now = onTime.wall.now;
+          slide = ahead.show.NextPicture(0);
+        } else if (pass == 5) {
+          continue;  // the module below was too late for pass 5
+        } else if (pass == 6) {
+          // Pass 4's transition ran past pass 5's beat.
+          ahead.wall.now = beat.StartOf(5) + 100;
+          slide = ahead.show.NextPictureAhead(0);
+          EXPECT_EQ(ahead.show.PauseEndMs(), beat.StartOf(6));
+          ahead.wall.now = beat.StartOf(6) + 5;
+          ahead.show.PassBegins(0);
+        } else {
+          // In the pause of the pass before, after its transition.
+          ahead.wall.now = beat.StartOf(pass - 1) + 3000;
+          slide = ahead.show.NextPictureAhead(0);
+          EXPECT_EQ(ahead.show.PauseEndMs(), beat.StartOf(pass)) << "pass " << pass;
+          ahead.wall.now = beat.StartOf(pass) + 5;
+          ahead.show.PassBegins(0);
+        }
+        EXPECT_EQ(slide, expected) << "pass " << pass;
+        EXPECT_EQ(ahead.show.Pass(), pass);
+        EXPECT_EQ(ahead.show.NextEffect(0, enabled), onTime.show.NextEffect(0, enabled)) << "pass " << pass;
+        EXPECT_EQ(ahead.show.PauseEndMs(), beat.StartOf(pass + 1)) << "pass " << pass;
+      }
+    }
+  }
+}
+
 // A module's part of the show by the package's option and its window's place.
 TEST(ModuleRole, ByModeAndWindowPlace) {
   // The primary 1920x1080 at (1024, 0), a second 1024x768 at (0, 0) on its left.
