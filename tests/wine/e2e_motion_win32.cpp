@@ -222,8 +222,12 @@ TEST(Motion, TheSlideDriftsInThePauseWithoutAnEdgeAndTheNextTransitionStartsFrom
   EXPECT_LT(best, 6.0) << "the pictures do not match at any small offset";
 
   // Until the next transition begins, every frame fills the screen.  The last
-  // picture before it is the motion's last frame (it stays while the next
-  // slide is read); the first that turns green is one of the fade's.
+  // picture before it is the motion's last frame or one shortly before (the
+  // next slide was read during the pause); the first that turns green is one
+  // of the fade's.  The fade lasts a few tenths of a second: on a loaded
+  // machine the pictures can come too far apart to catch it, and then the
+  // show's next round (green, then this slide moving again) is watched, up to
+  // three times.
   const double restGreen = Greenness(first);
   Bitmap lastPause = second;
   Bitmap fade;
@@ -231,24 +235,32 @@ TEST(Motion, TheSlideDriftsInThePauseWithoutAnEdgeAndTheNextTransitionStartsFrom
   EdgeCheck where = DarkEdge(first);
   bool edge = where.dark || DarkEdge(second).dark;
   if (!where.dark) where = DarkEdge(second);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        Bitmap now = CaptureScreen();
-        const double green = Greenness(now) - restGreen;
-        if (green < 4) {
-          const EdgeCheck e = DarkEdge(now);
-          if (e.dark && !edge) where = e;
-          edge = edge || e.dark;
-          lastPause = std::move(now);
-          ++pauseCaptures;
-          return false;
-        }
-        // A frame with the old picture still plain in it (a below 0.8).
-        if (green < 170) fade = std::move(now);
-        return true;
-      },
-      std::chrono::seconds(kPauseSeconds + 20)))
-      << "the next slide never came";
+  for (int round = 0; round < 3 && fade.IsEmpty(); ++round) {
+    if (round > 0) {
+      std::printf("[ figure ] the fade came between two pictures: watching the next round\n");
+      ASSERT_TRUE(WaitUntil([&] { return Greenness(CaptureScreen()) - restGreen < 4; },
+                            std::chrono::seconds(2 * kPauseSeconds + 20)))
+          << "the show never came back to the first slide";
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          Bitmap now = CaptureScreen();
+          const double green = Greenness(now) - restGreen;
+          if (green < 4) {
+            const EdgeCheck e = DarkEdge(now);
+            if (e.dark && !edge) where = e;
+            edge = edge || e.dark;
+            lastPause = std::move(now);
+            ++pauseCaptures;
+            return false;
+          }
+          // A frame with the old picture still plain in it (a below 0.8).
+          if (green < 170) fade = std::move(now);
+          return true;
+        },
+        std::chrono::seconds(kPauseSeconds + 20)))
+        << "the next slide never came";
+  }
   Save(lastPause, "motion-last.bmp");
   EXPECT_FALSE(edge) << "a dark pixel at the screen's edge at (" << where.x << ", " << where.y << ")";
   ASSERT_FALSE(fade.IsEmpty()) << "no picture caught the fade under way";
