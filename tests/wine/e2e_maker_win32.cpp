@@ -56,9 +56,9 @@ void Screenshot(const Bitmap& picture, const std::string& state) {
 }
 
 // Runs mpftool.exe and gives its exit code.
-int RunMpftool(const std::string& arguments) {
+int RunMpftool(const std::string& arguments, std::chrono::seconds limit = 120s) {
   Process tool(Quoted(ProgramFromEnvironment("MPFTOOL_EXE")) + " " + arguments);
-  return tool.WaitExit(120s);
+  return tool.WaitExit(limit);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -396,11 +396,13 @@ void TimeABuildOf100Photos(const Folder& work, const std::vector<std::string>& p
   memory.cb = sizeof memory;
   GetProcessMemoryInfo(maker.handle, &memory, sizeof memory);
   EXPECT_EQ(maker.Close(), 0);
+  std::printf("[ value ] 100 %s: the Maker %.1f s\n", what.c_str(), makerSeconds);
 
   const std::string reference = work / "mpftool.mpf";
   const auto toolStart = std::chrono::steady_clock::now();
   ASSERT_EQ(RunMpftool("pack " + Quoted(reference) + " --fit 1920x1080 " + aroundOption + " --motion gentle " +
-                       Joined(paths)),
+                           Joined(paths),
+                       1800s),
             0);
   const double toolSeconds = SecondsSince(toolStart);
   EXPECT_TRUE(ReadFileBytes(made) == ReadFileBytes(reference));
