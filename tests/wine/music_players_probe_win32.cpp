@@ -213,6 +213,9 @@ void MediaPlayerPlaysAWav(HWND window, const std::string& dir) {
   }
   player.Close();
   Check(!HeldAgainstWriters(wav), "media player: Close lets go of the file");
+  // The wave driver's playing thread may still be on its way out of the driver
+  // when the end is notified and the device closed: the driver must stay.
+  Check(GetModuleHandleA("mciwave.dll") != nullptr, "media player: the wave driver stays loaded after Close");
   try {
     TMediaPlayer refusing(window);
     refusing.SetFileName(dir + "\\missing.wav");
