@@ -5,7 +5,10 @@
 // the device is open; Play returns at once and MCI posts MM_MCINOTIFY to the
 // owner's window when playback completes, which the window hands on with
 // TranslateNotify and Mode (OnNotify).  The device stays open, holding its file,
-// until the next Open or Close.  All calls come from the window's thread.
+// until the next Open or Close.  The device type's driver, once MCI has loaded
+// it, stays loaded until the process ends: its playing thread may still be
+// leaving the driver's code when the window closes the device on the end's
+// notify.  All calls come from the window's thread.
 #pragma once
 
 #include <windows.h>

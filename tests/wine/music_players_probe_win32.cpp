@@ -8,6 +8,11 @@
 //   music_players_probe cpu FILE            plays an mp3 (or a wav) to its end
 //                                           and prints the process's processor
 //                                           time
+//   music_players_probe wavloop DIR N       plays a short wav N times through the
+//                                           media player, closing the device as
+//                                           soon as each end is notified, as the
+//                                           show does between tracks (a stress
+//                                           run for a loaded machine)
 //   music_players_probe shown FILE          waits until a show window is up and
 //                                           its message loop runs (the show has
 //                                           started its music, if any, by then),
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -213,6 +219,9 @@ void MediaPlayerPlaysAWav(HWND window, const std::string& dir) {
   }
   player.Close();
   Check(!HeldAgainstWriters(wav), "media player: Close lets go of the file");
+  // The wave driver's playing thread may still be on its way out of the driver
+  // when the end is notified and the device closed: the driver must stay.
+  Check(GetModuleHandleA("mciwave.dll") != nullptr, "media player: the wave driver stays loaded after Close");
   try {
     TMediaPlayer refusing(window);
     refusing.SetFileName(dir + "\\missing.wav");
@@ -333,6 +342,51 @@ int RunTest(const std::string& dir, const std::string& mp3, const std::string& l
   return failures == 0 ? 0 : 1;
 }
 
+// The show's pattern between wav tracks, many times over: the end of play is
+// notified, and the device is closed at once, while the device's own playing
+// thread may still be on its way out.
+int RunWavLoop(const std::string& dir, int rounds) {
+  const std::string wav = dir + "\\loop.wav";
+  WriteAll(wav, ToneWav(22050, 60));
+  HWND window = MakeWindow();
+  TMediaPlayer player(window);
+  bool notified = false;
+  onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+    MciNotifyValue value;
+    if (message != MM_MCINOTIFY) return false;
+    if (player.TranslateNotify(wParam, lParam, value) && value == MciNotifyValue::Successful &&
+        player.Mode() == MciMode::Stopped) {
+      player.Close();
+      notified = true;
+    }
+    return true;
+  };
+  player.SetFileName(wav);
+  int done = 0;
+  for (; done < rounds; ++done) {
+    notified = false;
+    try {
+      player.Open();
+      player.Play();
+    } catch (const std::exception& e) {
+      std::printf("round %d: %s\n", done, e.what());
+      break;
+    }
+    if (!PumpUntil([&] { return notified; }, 10000)) {
+      std::printf("round %d: no end notified\n", done);
+      break;
+    }
+    if (done % 50 == 0) {
+      std::printf("round %d\n", done);
+      std::fflush(stdout);
+    }
+  }
+  onMessage = nullptr;
+  DestroyWindow(window);
+  std::printf("%d rounds\n", done);
+  return done == rounds ? 0 : 1;
+}
+
 uint64_t ProcessorMilliseconds() {
   FILETIME creation, exit, kernel, user;
   GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user);
@@ -400,7 +454,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "test" && argc == 5) return pavonix::RunTest(argv[2], argv[3], argv[4]);
   if (mode == "cpu" && argc == 3) return pavonix::RunCpu(argv[2]);
+  if (mode == "wavloop" && argc == 4) return pavonix::RunWavLoop(argv[2], std::atoi(argv[3]));
   if (mode == "shown" && argc == 3) return pavonix::RunShown(argv[2]);
-  std::fprintf(stderr, "usage: music_players_probe devices | test DIR MP3 LONG | cpu FILE | shown FILE\n");
+  std::fprintf(stderr, "usage: music_players_probe devices | test DIR MP3 LONG | cpu FILE | wavloop DIR N | shown FILE\n");
   return 2;
 }
