@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Judges a soak run from what scripts/soak collected.
 
-    judge.py RUN_DIR WARM_UP SIZE QUIET_CORES [SECOND_SIZE]
+    judge.py [--report-late-frames] RUN_DIR WARM_UP SIZE QUIET_CORES [SECOND_SIZE]
 
 RUN_DIR holds samples.tsv (soak_probe show), frames.json (pavonix-bench
 --frame-log --json) and cpu.tsv (cpu_sampler.py).  WARM_UP is the number
@@ -9,7 +9,10 @@ of transitions after which every figure must hold (a full cycle of the slides
 and of the effects, on the primary), SIZE the primary monitor's size (WxH),
 QUIET_CORES the other processes' average CPU use, in cores, up to which the
 machine counts as quiet enough to judge late frames, and SECOND_SIZE, when
-given, the size of a second monitor that shows slides of its own.
+given, the size of a second monitor that shows slides of its own.  With
+--report-late-frames the late frames are counted and shown but never judged:
+they are a timing figure, and on a shared or virtual machine a frame can come
+late for reasons no measurement from inside the machine sees.
 
 It prints the verdicts, writes cpu-rates.tsv (the CPU use per sampling period,
 for the plot) and baseline.txt (the minute of the first full cycle), and exits
@@ -19,8 +22,11 @@ import json
 import os
 import sys
 
-run, warm_up, size, quiet_cores = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
-second_size = sys.argv[5] if len(sys.argv) > 5 else None
+args = sys.argv[1:]
+report_late = "--report-late-frames" in args
+args = [a for a in args if a != "--report-late-frames"]
+run, warm_up, size, quiet_cores = args[0], int(args[1]), args[2], float(args[3])
+second_size = args[4] if len(args) > 4 else None
 cores = os.cpu_count() or 1
 
 
@@ -66,8 +72,9 @@ quiet = wall > 0 and others_cores <= quiet_cores
 print(f"machine: {cores} cores; load average {cpu[0][4]:.2f} at the start, {cpu[-1][4]:.2f} at the end")
 print(f"  over {wall / 60:.1f} minutes other processes took {others:.0f} CPU seconds ({others_cores:.2f} cores on "
       f"average), the show {show_cpu:.0f} ({show_cpu / wall if wall else 0:.2f} cores)")
-print(f"  quiet enough to judge late frames: {'yes' if quiet else 'NO'} (other processes at most "
-      f"{quiet_cores:.2f} cores on average)")
+if not report_late:
+    print(f"  quiet enough to judge late frames: {'yes' if quiet else 'NO'} (other processes at most "
+          f"{quiet_cores:.2f} cores on average)")
 print()
 
 print("verdict:")
@@ -110,7 +117,10 @@ for n, m in sorted(monitors.items()):
             f"p99 {mi['p99_ms']:.2f} ms")
 late = frames["all"]["late"]
 first = frames["all"]["late_first_slide"]
-if quiet:
+if report_late:
+    verdict(late == 0, f"late frames outside the first slide: {late} (in the first slide: {first}); reported, "
+                       f"not judged (--late-frames report)", judged=False)
+elif quiet:
     verdict(late == 0, f"late frames outside the first slide: {late} (in the first slide: {first}); judged, the "
                        f"machine was quiet")
 else:
