@@ -168,15 +168,18 @@ void FrameLog::BeginTransition(int64_t pass, int32_t slide, int32_t effect, int3
   effect_ = effect;
   pauseMs_ = pauseMs;
   firstOfTransition_ = true;
+  motionBegins_ = false;
 }
 
 void FrameLog::BeginMotion(int64_t pass, int32_t slide) {
   pass_ = pass;
   slide_ = slide;
   effect_ = kMotionEffect;
-  pauseMs_ = 0;
-  // The first motion frame follows the transition's last one at once.
+  // The first motion frame follows the transition's last frame and the
+  // effect's own pause after it (pauseMs_ still holds it); the later ones
+  // follow each other at once.
   firstOfTransition_ = false;
+  motionBegins_ = true;
 }
 
 void FrameLog::FrameStarts() { frameStart_ = clock_.NowUs(); }
@@ -206,6 +209,8 @@ void FrameLog::FramePresented(int32_t frame) {
   lastPresented_ = now;
   anyFrame_ = true;
   firstOfTransition_ = false;
+  if (motionBegins_) pauseMs_ = 0;
+  motionBegins_ = false;
 }
 
 void FrameLog::EndTransition() { Flush(); }

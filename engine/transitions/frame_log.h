@@ -37,6 +37,8 @@
 //                        slide  the end of the previous pass: the pause between
 //                               slides, then the loading and composing of this one
 //                        pause  the effect's own pause after the previous frame
+//                               (for a motion's first frame: after the last
+//                               frame of the transition before it)
 //                        frame  nothing: the previous frame of this transition
 //         pause_ms     that pause in milliseconds when after is "pause", else 0
 //         monitor      the monitor the frame was shown on: 0 the primary, then
@@ -232,6 +234,9 @@ class FrameLog {
   // The previous frame's presentation, and whether the show has had one.
   int64_t lastPresented_ = 0;
   bool anyFrame_ = false;
+  // Whether the next frame is the first of a motion, which follows the
+  // previous transition's own pause.
+  bool motionBegins_ = false;
   // Whether the next frame is the first of its transition.
   bool firstOfTransition_ = true;
 };

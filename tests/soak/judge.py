@@ -115,17 +115,20 @@ for n, m in sorted(monitors.items()):
             f"monitor {n}: {mp['complete']} transitions complete, {mp['lost']} lost, {mp['failed']} failed; "
             f"late frames {mi['late']} (first slide {mi['late_first_slide']}), intervals p50 {mi['p50_ms']:.2f} ms, "
             f"p99 {mi['p99_ms']:.2f} ms")
-late = frames["all"]["late"]
-first = frames["all"]["late_first_slide"]
-if report_late:
-    verdict(late == 0, f"late frames outside the first slide: {late} (in the first slide: {first}); reported, "
-                       f"not judged (--late-frames report)", judged=False)
-elif quiet:
-    verdict(late == 0, f"late frames outside the first slide: {late} (in the first slide: {first}); judged, the "
-                       f"machine was quiet")
-else:
-    verdict(late == 0, f"late frames outside the first slide: {late} (in the first slide: {first}); NOT judged, "
-                       f"other processes used {others_cores:.2f} of {cores} cores", judged=False)
+# The transitions' frames, and the motion's in the pauses when the slides move.
+kinds = [("", frames["all"])]
+if frames.get("motion", {}).get("passes", 0) > 0:
+    kinds.append(("motion ", frames["motion"]))
+for kind, figures in kinds:
+    late, first = figures["late"], figures["late_first_slide"]
+    text = f"late {kind}frames outside the first slide: {late} of {figures['frames']} (in the first slide: {first})"
+    if report_late:
+        verdict(late == 0, f"{text}; reported, not judged (--late-frames report)", judged=False)
+    elif quiet:
+        verdict(late == 0, f"{text}; judged, the machine was quiet")
+    else:
+        verdict(late == 0, f"{text}; NOT judged, other processes used {others_cores:.2f} of {cores} cores",
+                judged=False)
 print()
 print("soak: FAIL" if failed else "soak: PASS")
 sys.exit(1 if failed else 0)

@@ -175,6 +175,13 @@ TEST(FrameLogWriter, TimesEachFrameAndSaysWhatCameBeforeIt) {
   log.BeginTransition(2, 4, 60, 60);
   frame(0, 5000000, 5000900, 5001000);
   frame(1, 5061000, 5062000, 5062100);
+  log.EndTransition();
+  // The motion in the pause: its first frame follows the transition's last
+  // frame and that effect's own pause after it; the next ones follow at once.
+  log.BeginMotion(2, 4);
+  frame(1, 5122000, 5123000, 5123100);
+  frame(2, 5123200, 5124000, 5139800);
+  log.EndTransition();
   log.PassFailed(3, 7);
   log.EndShow(3);
 
@@ -185,6 +192,8 @@ TEST(FrameLogWriter, TimesEachFrameAndSaysWhatCameBeforeIt) {
       "84 1 1000 15566 16666 1 3 frame 0 0",
       "60 0 900 100 4982634 2 4 slide 0 0",
       "60 1 1000 100 61100 2 4 pause 60 0",
+      "0 1 1000 100 61000 2 4 pause 60 0",
+      "0 2 800 15800 16700 2 4 frame 0 0",
       "failed pass=3 slide=7 monitor=0",
       "end pass=3 monitor=0",
   };
