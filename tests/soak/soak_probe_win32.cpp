@@ -190,7 +190,7 @@ int RunShow(const Args& args) {
     }
     std::fprintf(samples,
                  "# seconds\ttransitions\tframes\tprivate_kb\tprivate_max_kb\tworking_set_kb\tgdi\tuser\thandles\t"
-                 "threads\n");
+                 "threads\tunnamed_events\n");
   }
 
   std::FILE* handlesOut = nullptr;
@@ -202,7 +202,9 @@ int RunShow(const Args& args) {
     Print("FAIL the show's window did not come\n");
     return 1;
   }
-  const HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process.Id());
+  // PROCESS_DUP_HANDLE: a handle more is copied here to ask what kind of object it is.
+  const HANDLE handle =
+      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_DUP_HANDLE, FALSE, process.Id());
   if (handle == nullptr) {
     Print("FAIL cannot open the show's process (error %lu)\n", GetLastError());
     return 1;
@@ -234,11 +236,26 @@ int RunShow(const Args& args) {
       e2e::PumpMessages(100ms);
     }
     if (!alive || !(alive = process.Running())) break;
+    const std::map<uint64_t, std::string> heldBefore = DescribeHandles(handle, process.Id());
     ProcessCounters high;
     const ProcessCounters c = ReadSteadyCounters(handle, process.Id(), 2000, 200, &high);
     memory.Take(c.privateBytes, c.workingSet);
     memory.Take(high.privateBytes, high.workingSet);
     const LogProgress log = ReadLogProgress(logPath);
+    // Unnamed events: a mutex makes its wait event the first time two threads
+    // contend for it and keeps it for its life, so these may come late in a
+    // long show without anything leaking; the judge counts them apart.  Only
+    // those held over the whole steady read count (as the handles do); -1
+    // where the kinds of the handles cannot be read.
+    const std::map<uint64_t, std::string> held = DescribeHandles(handle, process.Id());
+    int64_t unnamedEvents = 0;
+    bool kindsKnown = false;
+    for (const auto& [value, text] : held) {
+      kindsKnown = kindsKnown || (text != "?" && !text.empty());
+      const auto before = heldBefore.find(value);
+      unnamedEvents += text == "Event" && before != heldBefore.end() && before->second == "Event";
+    }
+    if (!kindsKnown) unnamedEvents = -1;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Print("%7.2f %11" PRId64 " %9.1f %9.1f %9.1f %6" PRId64 " %6" PRId64 " %8" PRId64 " %8" PRId64 "\n", t / 60,
           log.transitions, Mb(memory.leastPrivate), Mb(memory.mostPrivate), Mb(memory.leastWorkingSet),
@@ -246,15 +263,15 @@ int RunShow(const Args& args) {
     if (samples) {
       std::fprintf(samples,
                    "%.1f\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64
-                   "\t%" PRId64 "\t%" PRId64 "\n",
+                   "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\n",
                    t, log.transitions, log.frames, memory.leastPrivate / 1024, memory.mostPrivate / 1024,
-                   memory.leastWorkingSet / 1024, c.gdiObjects, c.userObjects, c.handles, c.threads);
+                   memory.leastWorkingSet / 1024, c.gdiObjects, c.userObjects, c.handles, c.threads, unnamedEvents);
       std::fflush(samples);
     }
     memory = MemoryRange{};
     if (handlesOut) {
       std::fprintf(handlesOut, "== %.2f minutes: %" PRId64 " handles (least over 2 s)\n", t / 60, c.handles);
-      for (const auto& [value, text] : DescribeHandles(handle, process.Id())) {
+      for (const auto& [value, text] : held) {
         std::fprintf(handlesOut, "%#llx %s\n", static_cast<unsigned long long>(value), text.c_str());
       }
       std::fflush(handlesOut);
@@ -263,8 +280,10 @@ int RunShow(const Args& args) {
       fewestHandles = c.handles;
       fewestHandlesHeld = DescribeHandles(handle, process.Id());
     } else if (c.handles > fewestHandles) {
-      for (const auto& [value, text] : DescribeHandles(handle, process.Id())) {
-        if (!fewestHandlesHeld.count(value)) Print("        a handle more: %#llx %s\n", static_cast<unsigned long long>(value), text.c_str());
+      for (const auto& [value, text] : held) {
+        if (!fewestHandlesHeld.count(value)) {
+          Print("        a handle more: %#llx %s\n", static_cast<unsigned long long>(value), text.c_str());
+        }
       }
     }
   }
