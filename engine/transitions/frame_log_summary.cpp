@@ -88,6 +88,7 @@ class Summariser {
     }
     Fill(summary_.all, allIntervals_);
     Fill(summary_.motion, motionIntervals_);
+    summary_.motion.frames += motionAfterPause_;
     for (auto& [m, monitor] : monitors_) {
       Fill(monitor.frames, monitorIntervals_[m]);
       summary_.monitors.push_back(monitor);
@@ -167,18 +168,27 @@ class Summariser {
     if (f.pass != lastMotionPass_ || f.monitor != lastMotionMonitor_) ++stats.transitions;
     lastMotionPass_ = f.pass;
     lastMotionMonitor_ = f.monitor;
-    if (f.after != FrameAfter::Frame) return;
-    motionIntervals_.push_back(f.intervalUs);
+    if (f.after != FrameAfter::Frame && f.after != FrameAfter::Pause) return;
+    // The first frame follows the transition's own pause after its last frame:
+    // judged beyond that pause, as a transition's frames are, and counted; the
+    // percentiles are those of the drift's own intervals, frame to frame.
+    if (f.after == FrameAfter::Frame) {
+      motionIntervals_.push_back(f.intervalUs);
+    } else {
+      ++motionAfterPause_;
+    }
     const int64_t refreshUs = options_.refreshUs > 0 ? options_.refreshUs : show.refreshUs;
     if (refreshUs <= 0) {
       ++stats.unjudged;
       return;
     }
-    if (static_cast<double>(f.intervalUs) <= options_.lateRefreshes * static_cast<double>(refreshUs)) return;
+    const double beyondPause = static_cast<double>(f.intervalUs) - 1000.0 * f.pauseMs;
+    if (beyondPause <= options_.lateRefreshes * static_cast<double>(refreshUs)) return;
     const bool firstPass = f.pass == show.firstShown;
     ++(firstPass ? stats.lateFirstPass : stats.late);
     if (summary_.lateFrames.size() < options_.listLate) {
-      summary_.lateFrames.push_back({f.monitor, show.show, f.pass, f.effect, f.frame, f.intervalUs, 0, firstPass});
+      summary_.lateFrames.push_back(
+          {f.monitor, show.show, f.pass, f.effect, f.frame, f.intervalUs, f.pauseMs, firstPass});
     }
   }
 
@@ -245,6 +255,8 @@ class Summariser {
   std::map<int32_t, std::vector<int64_t>> monitorIntervals_;
   std::vector<int64_t> allIntervals_;
   std::vector<int64_t> motionIntervals_;
+  // Motion frames after the transition's own pause (not in the intervals).
+  int64_t motionAfterPause_ = 0;
   int64_t lastMotionPass_ = -1;
   int32_t lastMotionMonitor_ = -1;
   int64_t lineNumber_ = 0;

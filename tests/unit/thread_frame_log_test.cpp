@@ -518,6 +518,42 @@ TEST(FrameLogSummary, LateMeansBeyondTheEffectsOwnPauseByMoreThanOneAndAHalfRefr
   }
 }
 
+// A motion's first frame follows the last transition frame and that effect's
+// own pause: judged beyond the pause and counted, but kept out of the drift's
+// intervals; the drift's frames are judged by the refresh alone.
+TEST(FrameLogSummary, AMotionsFirstFrameIsJudgedBeyondTheTransitionsOwnPause) {
+  struct Case {
+    const char* label;
+    int64_t firstUs;  // the interval of the motion's first frame (after a 60 ms pause)
+    int64_t driftUs;  // the interval of its third frame
+    int64_t late;
+  };
+  const Case cases[] = {
+      {"the pause, then a refresh", 60000 + 16666, 16666, 0},
+      {"late beyond the pause", 60000 + 26000, 16666, 1},
+      {"a drift frame late", 60000 + 16666, 33333, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string text = Show(16666) + Transition(1, 60, 60, 61000, {}, FrameAfter::Start) +
+                       Transition(2, 60, 60, 61000);
+    for (int32_t i = 1; i <= 4; ++i) {
+      FrameRecord f{kMotionEffect, i, 800, 200, i == 3 ? c.driftUs : 16666, 2, 0, FrameAfter::Frame, 0, 0};
+      if (i == 1) {
+        f.after = FrameAfter::Pause;
+        f.pauseMs = 60;
+        f.intervalUs = c.firstUs;
+      }
+      text += FormatFrame(f);
+    }
+    const FrameSummary s = Summarise(text + FormatEnd({2}));
+    EXPECT_EQ(s.motion.frames, 4);
+    EXPECT_EQ(s.motion.late, c.late);
+    EXPECT_EQ(s.all.late, 0);
+    EXPECT_EQ(s.motion.maxUs, c.driftUs) << "the hand-over is not one of the drift's intervals";
+  }
+}
+
 TEST(FrameLogSummary, TheFirstSlideAndTheFramesAfterAPassAreNotJudged) {
   // A late frame in the first pass with frames (pass 1 failed), and a first
   // frame of a transition that follows a pause of seconds.
