@@ -4,7 +4,8 @@
     judge.py [--report-late-frames] RUN_DIR WARM_UP SIZE QUIET_CORES [SECOND_SIZE]
 
 RUN_DIR holds samples.tsv (soak_probe show; its eleventh column, the unnamed
-events, is -1 or missing where the probe could not tell the handles' kinds),
+events and semaphores, is -1 or missing where the probe could not tell the
+handles' kinds),
 frames.json (pavonix-bench --frame-log --json) and cpu.tsv (cpu_sampler.py).  WARM_UP is the number
 of transitions after which every figure must hold (a full cycle of the slides
 and of the effects, on the primary), SIZE the primary monitor's size (WxH),
@@ -47,10 +48,11 @@ with open(os.path.join(run, "frames.json")) as f:
     frames = json.load(f)
 
 failed = False
-# How many more unnamed events than after the first cycle the show may hold:
-# the mutexes that live as long as the show, a few per monitor, with room to
-# spare; a leak of one a slide passes it within minutes.
-MUTEX_EVENTS = 16
+# How many more unnamed events and semaphores than after the first cycle the
+# show may hold: those of the mutexes and condition variables that live as long
+# as the show, about ten per monitor; a leak of one a slide passes it within
+# minutes.
+SYNC_OBJECTS = 24
 
 
 def verdict(ok, text, judged=True):
@@ -94,26 +96,29 @@ else:
         out.write(f"{b[0] / 60:.3f}\n")
     print(f"  (the first {warm_up} transitions, a cycle of the slides and of the effects, ended before minute "
           f"{b[0] / 60:.1f}: the figures after it are compared with that sample's; {len(after) - 1} samples after it)")
-    # A mutex makes its wait event the first time two threads contend for it
-    # (winpthreads, behind std::mutex) and keeps it for its life: in a long show
-    # that first time may come late.  Where the probe could tell the handles'
-    # kinds, unnamed events are judged apart, bounded by what the show's
-    # long-lived mutexes could make; every other handle may not grow at all.
-    events_known = all(len(r) > 10 and r[10] >= 0 for r in after)
-    if events_known:
+    # A std::mutex makes its wait event the first time two threads contend for
+    # it, a std::condition_variable its two semaphores the first time a thread
+    # waits on it (winpthreads), and both keep them for their life: in a long
+    # show that first time may come late.  Where the probe could tell the
+    # handles' kinds, unnamed events and semaphores are judged apart, bounded by
+    # what the show's long-lived mutexes and condition variables could make;
+    # every other handle may not grow at all.
+    sync_known = all(len(r) > 10 and r[10] >= 0 for r in after)
+    if sync_known:
         for r in samples:
-            r.append(r[8] - r[10])  # column 11: the handles but unnamed events
-    handle_columns = ((11, "handles but unnamed events"),) if events_known else ((8, "handles"),)
+            r.append(r[8] - r[10])  # column 11: the handles but unnamed events and semaphores
+    handle_columns = ((11, "handles but unnamed events and semaphores"),) if sync_known else ((8, "handles"),)
     for column, name in ((6, "GDI objects"), (7, "USER objects")) + handle_columns + ((9, "threads"),):
         top = max(r[column] for r in after)
         verdict(top <= b[column] and b[column] >= 0,
                 f"{name}: {b[column]:.0f} after the first cycle, at most {top:.0f} later, {after[-1][column]:.0f} "
                 f"at the end")
-    if events_known:
+    if sync_known:
         top = max(r[10] for r in after)
-        verdict(top <= b[10] + MUTEX_EVENTS,
-                f"unnamed events (mutexes' wait events): {b[10]:.0f} after the first cycle, at most {top:.0f} later "
-                f"({MUTEX_EVENTS} more allowed), {after[-1][10]:.0f} at the end")
+        verdict(top <= b[10] + SYNC_OBJECTS,
+                f"unnamed events and semaphores (made at a mutex's first contention, a condition variable's first "
+                f"wait): {b[10]:.0f} after the first cycle, at most {top:.0f} later ({SYNC_OBJECTS} more allowed), "
+                f"{after[-1][10]:.0f} at the end")
     top = max(r[3] for r in after)
     grown = (top - b[3]) / 1024
     verdict(grown <= 2.0,

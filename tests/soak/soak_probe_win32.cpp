@@ -190,7 +190,7 @@ int RunShow(const Args& args) {
     }
     std::fprintf(samples,
                  "# seconds\ttransitions\tframes\tprivate_kb\tprivate_max_kb\tworking_set_kb\tgdi\tuser\thandles\t"
-                 "threads\tunnamed_events\n");
+                 "threads\tunnamed_sync\n");
   }
 
   std::FILE* handlesOut = nullptr;
@@ -242,20 +242,23 @@ int RunShow(const Args& args) {
     memory.Take(c.privateBytes, c.workingSet);
     memory.Take(high.privateBytes, high.workingSet);
     const LogProgress log = ReadLogProgress(logPath);
-    // Unnamed events: a mutex makes its wait event the first time two threads
-    // contend for it and keeps it for its life, so these may come late in a
-    // long show without anything leaking; the judge counts them apart.  Only
-    // those held over the whole steady read count (as the handles do); -1
-    // where the kinds of the handles cannot be read.
+    // Unnamed events and semaphores: a std::mutex makes its wait event the
+    // first time two threads contend for it, a std::condition_variable its two
+    // semaphores the first time a thread waits on it, and both keep them for
+    // their life, so these may come late in a long show without anything
+    // leaking; the judge counts them apart.  Only those held over the whole
+    // steady read count (as the handles do); -1 where the kinds of the
+    // handles cannot be read.
     const std::map<uint64_t, std::string> held = DescribeHandles(handle, process.Id());
-    int64_t unnamedEvents = 0;
+    int64_t unnamedSync = 0;
     bool kindsKnown = false;
     for (const auto& [value, text] : held) {
       kindsKnown = kindsKnown || (text != "?" && !text.empty());
       const auto before = heldBefore.find(value);
-      unnamedEvents += text == "Event" && before != heldBefore.end() && before->second == "Event";
+      const bool sync = text == "Event" || text == "Semaphore";
+      unnamedSync += sync && before != heldBefore.end() && before->second == text;
     }
-    if (!kindsKnown) unnamedEvents = -1;
+    if (!kindsKnown) unnamedSync = -1;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Print("%7.2f %11" PRId64 " %9.1f %9.1f %9.1f %6" PRId64 " %6" PRId64 " %8" PRId64 " %8" PRId64 "\n", t / 60,
           log.transitions, Mb(memory.leastPrivate), Mb(memory.mostPrivate), Mb(memory.leastWorkingSet),
@@ -265,7 +268,7 @@ int RunShow(const Args& args) {
                    "%.1f\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\t%" PRId64
                    "\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\n",
                    t, log.transitions, log.frames, memory.leastPrivate / 1024, memory.mostPrivate / 1024,
-                   memory.leastWorkingSet / 1024, c.gdiObjects, c.userObjects, c.handles, c.threads, unnamedEvents);
+                   memory.leastWorkingSet / 1024, c.gdiObjects, c.userObjects, c.handles, c.threads, unnamedSync);
       std::fflush(samples);
     }
     memory = MemoryRange{};
