@@ -66,8 +66,23 @@ programs:	$pavonix -root --package $work/sample.mpf \\n
 CONF
 chown "$user" "$work/home/.xscreensaver"
 as_user() { runuser -u "$user" -- env HOME="$work/home" DISPLAY="$DISPLAY" "$@"; }
+# daemon_answers LOG: waits until the daemon answers a command (up to 60 s: its
+# first start for a new user may be slow on a loaded machine) and says so.
+daemon_answers() {
+  local started
+  started=$(now_ms)
+  while [ $(( $(now_ms) - started )) -le 60000 ]; do
+    if as_user xscreensaver-command -time >/dev/null 2>&1; then
+      echo "     the daemon answered after $(( $(now_ms) - started )) ms"
+      return 0
+    fi
+    sleep 0.1
+  done
+  bad "the daemon did not answer within 60 s (DISPLAY=$DISPLAY; $1: $(head -c 300 "$1" | tr '\n' ' '))"
+  return 1
+}
 as_user xscreensaver --no-splash >daemon.log 2>&1 &
-for _ in $(seq 100); do as_user xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.05; done
+daemon_answers daemon.log
 
 start=$(now_ms)
 as_user xscreensaver-command -activate >/dev/null 2>&1 || bad "xscreensaver-command -activate"
@@ -118,7 +133,7 @@ crop_differs() {
 while read -r mode second_shows expected; do
   sed -i "s|^programs:.*|programs:\t$pavonix -root --package $work/$mode.mpf \\\\n|" "$work/home/.xscreensaver"
   as_user xscreensaver --no-splash >"daemon-$mode.log" 2>&1 &
-  for _ in $(seq 100); do as_user xscreensaver-command -time >/dev/null 2>&1 && break; sleep 0.05; done
+  daemon_answers "daemon-$mode.log"
   start=$(now_ms)
   as_user xscreensaver-command -activate >/dev/null 2>&1 || bad "$mode: xscreensaver-command -activate"
   shown=0
