@@ -430,22 +430,29 @@ TEST(MakerInputs, HeifPhotosListWithTheirThumbnails) {
     EXPECT_NE(maker.Cell(id::SlideList, row, id::kColumnSize), "") << row;
     EXPECT_EQ(maker.Cell(id::SlideList, row, id::kColumnNotes).find("Cannot be used"), std::string::npos) << row;
   }
-  PumpMessages(500ms);
   // Each row's thumbnail shows its photo: the photos' red quadrant appears in
-  // three runs of lines down the thumbnails' column, one for each row.
-  const Bitmap list = CaptureWindow(maker.Control(id::SlideList));
+  // three runs of lines down the thumbnails' column, one for each row.  The
+  // thumbnails come after the rows are read and are painted when the list next
+  // paints, so the list is captured until they show (a busy machine may take a
+  // while).
   const int dpi = ExpectedDpi();
-  int runs = 0;
-  bool inRun = false;
-  for (int y = 0; y < list.Height(); ++y) {
-    bool red = false;
-    for (int x = 0; x < std::min(list.Width(), MulDiv(90, dpi, 96)) && !red; ++x) {
-      const Color c = list.Pixel(x, y);
-      red = c.R > 180 && c.G < 90 && c.B < 90;
+  const auto redRuns = [&] {
+    const Bitmap list = CaptureWindow(maker.Control(id::SlideList));
+    int runs = 0;
+    bool inRun = false;
+    for (int y = 0; y < list.Height(); ++y) {
+      bool red = false;
+      for (int x = 0; x < std::min(list.Width(), MulDiv(90, dpi, 96)) && !red; ++x) {
+        const Color c = list.Pixel(x, y);
+        red = c.R > 180 && c.G < 90 && c.B < 90;
+      }
+      runs += red && !inRun;
+      inRun = red;
     }
-    runs += red && !inRun;
-    inRun = red;
-  }
+    return runs;
+  };
+  int runs = 0;
+  WaitUntil([&] { return (runs = redRuns()) == 3; }, 10s);
   EXPECT_EQ(runs, 3) << "a thumbnail for each photo";
   const std::string dir = ProgramFromEnvironment("E2E_SCREENSHOT_DIR");
   if (!dir.empty()) SaveBitmap(CaptureWindow(maker.window), dir + "\\maker-" + std::to_string(dpi) + "-heif-list.bmp");
