@@ -516,6 +516,8 @@ CodedSizes HeifCodedSizes(const uint8_t* data, size_t size) {
         if (hevc) AddConfigurationSps(p->payload, result.sizes, budget);
         if (av1) AddSequenceHeaders(p->payload.Sub(4, p->payload.size), result.sizes, budget);
       }
+      const auto location = items->locations.find(item);
+      if (location != items->locations.end() && location->second.extents.empty()) result.emptyImage = true;
       const Span coded = ItemData(*items, item, file, joined, budget);
       if (hevc) AddDataSps(coded, result.sizes, budget);
       if (av1) AddSequenceHeaders(coded, result.sizes, budget);

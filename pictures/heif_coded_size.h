@@ -23,6 +23,9 @@ struct CodedSizes {
   // The file's items point at the same coded bytes over and over, more than
   // any picture does, and were not all read.
   bool unchecked = false;
+  // An image to be decoded is located in the file with no bytes at all (no
+  // extent): its decoder would be handed nothing.
+  bool emptyImage = false;
 };
 
 // Every size declared by the streams that decoding the primary image feeds to

@@ -144,6 +144,7 @@ class HeifPicture : public PictureDecoder {
     if (coded.unchecked) {
       throw PictureError(name_, "broken " + kind + " picture (its images point at the same coded data over and over)");
     }
+    if (coded.emptyImage) throw PictureError(name_, "broken " + kind + " picture (an image of it has no coded data)");
     const int64_t width = info_.size.width, height = info_.size.height;
     const int64_t side = std::max(width, height) + padding, area = (width + padding) * (height + padding);
     for (const CodedSize& c : coded.sizes) {

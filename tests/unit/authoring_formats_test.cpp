@@ -177,6 +177,15 @@ TEST_F(BadPictures, AreLeftOutWithTheirReasonAndNothingOfThemIsWritten) {
   Bytes cutHeic(heic.begin(), heic.begin() + heic.size() * 2 / 3);
   Bytes otherCodec = avif;  // the image coded with a codec that cannot be decoded here
   std::copy_n("vvc1", 4, std::search(otherCodec.begin(), otherCodec.end(), "av01", "av01" + 4));
+  // The image's item with no extent in the item locations: the AV1 decoder would be handed no
+  // coded data at all (it complains on stderr, a build of it without NDEBUG aborts, and the
+  // library's glue leaks what it made for it).
+  Bytes noCodedData = avif;
+  const auto iloc = std::search(noCodedData.begin(), noCodedData.end(), "iloc", "iloc" + 4);
+  ASSERT_NE(iloc, noCodedData.end());
+  const size_t extentCount = static_cast<size_t>(iloc - noCodedData.begin()) + 16;  // version 0, one item
+  ASSERT_EQ(noCodedData[extentCount + 1], 1) << "one extent";
+  noCodedData[extentCount + 1] = 0;
   Bytes lyingWebp = webp;  // the RIFF header claims more than the file holds
   PutU32(lyingWebp, 4, static_cast<uint32_t>(webp.size() + 5000), false);
   Bytes hugeJpeg = test::MakeJpeg(test::JpegPlan{});
@@ -203,6 +212,7 @@ TEST_F(BadPictures, AreLeftOutWithTheirReasonAndNothingOfThemIsWritten) {
       {"cut.heic", cutHeic, "broken HEIF picture ("},
       {"missing-tile.heic", ReadBytes(FixturePath("grid-missing-tile.heic")), "broken HEIF picture ("},
       {"other-codec.avif", otherCodec, "cannot read this kind of AVIF picture ("},
+      {"no-coded-data.avif", noCodedData, "broken AVIF picture (an image of it has no coded data)"},
       {"lying.webp", lyingWebp, "broken WebP picture ("},
       {"lying-canvas.webp", WebpWithCanvas(webp, 640, 480, false), "not a readable WebP picture ("},
       {"huge.jpg", hugeJpeg, "the JPEG picture is too large: 60000 x 60000 pixels"},
