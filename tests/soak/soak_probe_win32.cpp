@@ -281,7 +281,7 @@ int RunShow(const Args& args) {
     }
     if (c.handles >= 0 && (fewestHandles < 0 || c.handles < fewestHandles)) {
       fewestHandles = c.handles;
-      fewestHandlesHeld = DescribeHandles(handle, process.Id());
+      fewestHandlesHeld = held;
     } else if (c.handles > fewestHandles) {
       for (const auto& [value, text] : held) {
         if (!fewestHandlesHeld.count(value)) {
