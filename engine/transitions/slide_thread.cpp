@@ -140,9 +140,13 @@ void TPreviewScreensaverBasics::Execute() {
         // dropped silently and the show goes on with the next one.
         ReleasePassBitmaps();
         failed = true;
-        if (frameLog_) frameLog_->PassFailed(passNumber_, FLastPicture);
-        for (Mirror& mirror : mirrors_) {
-          if (mirror.target.frameLog) mirror.target.frameLog->PassFailed(passNumber_, FLastPicture);
+        // A slide's decoding gives up when the show is asked to stop: that pass was
+        // cut short by the end of the show, which the log's last line says.
+        if (!Terminated()) {
+          if (frameLog_) frameLog_->PassFailed(passNumber_, FLastPicture);
+          for (Mirror& mirror : mirrors_) {
+            if (mirror.target.frameLog) mirror.target.frameLog->PassFailed(passNumber_, FLastPicture);
+          }
         }
       }
       if (failed && PauseAfterFailure()) PauseAfterPass(true);

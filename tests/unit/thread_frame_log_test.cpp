@@ -366,6 +366,37 @@ TEST(SlideThreadFrameLog, AFailedPassAndAStopInATransitionAreWritten) {
   EXPECT_EQ(summary.passesLost, 0);
 }
 
+TEST(SlideThreadFrameLog, APassWhoseSlideLoadingTheStopBreaksOffHasNotFailed) {
+  ThreadRig rig(8, 6);
+  rig.OnlyEffect(119);
+  rig.header.SetInterval(0);
+  // The stop comes while the second slide loads, and the loading gives up, as
+  // the JPEG decoder does when the show is asked to stop.
+  rig.loadSlide = [](Bitmap& picture, int32_t n) {
+    if (n == 1) throw std::runtime_error("decoding cancelled");
+    picture.SetSize(2, 2);
+    picture.Fill(SlideColor(n));
+  };
+  rig.stopWhen = [](const ThreadRig& r) { return r.log.size() > 1000 || r.Loads().size() == 2; };
+  std::string text;
+  RigClock clock(rig);
+  FrameLog log(std::make_unique<MemorySink>(text), clock);
+  rig.frameLog = &log;
+  {
+    ObservedThread thread(rig, {0, 0, 8, 6});
+    ASSERT_TRUE(thread.WaitForEnd());
+  }
+  ASSERT_EQ(rig.Loads(), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+  EXPECT_NE(text.find("end pass=2 monitor=0"), std::string::npos) << text;
+  // The pass the end names stopped before its first frame: neither failed nor lost.
+  std::istringstream in(text);
+  const FrameSummary summary = SummariseFrameLog(in);
+  EXPECT_EQ(summary.passesComplete, 1);
+  EXPECT_EQ(summary.passesFailed, 0);
+  EXPECT_EQ(summary.passesLost, 0);
+}
+
 TEST(SlideThreadFrameLog, PavonixFrameLogNamesTheFileTheThreadAppendsTo) {
   TempDir dir;
   const std::string path = (dir / "show.log").string();
