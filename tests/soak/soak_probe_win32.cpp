@@ -42,6 +42,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,19 +247,21 @@ int RunShow(const Args& args) {
     // first time two threads contend for it, a std::condition_variable its two
     // semaphores the first time a thread waits on it, and both keep them for
     // their life, so these may come late in a long show without anything
-    // leaking; the judge counts them apart.  Only those held over the whole
-    // steady read count (as the handles do); -1 where the kinds of the
-    // handles cannot be read.
+    // leaking; the judge counts them apart.  Those seen at the start or at the
+    // end of the steady read count: one that the show closes and makes again
+    // (it keeps its value) may be missing from one of the two lists, and
+    // counting it out then would read as another handle held.  -1 where the
+    // kinds of the handles cannot be read.
     const std::map<uint64_t, std::string> held = DescribeHandles(handle, process.Id());
-    int64_t unnamedSync = 0;
+    std::set<uint64_t> sync;
     bool kindsKnown = false;
-    for (const auto& [value, text] : held) {
-      kindsKnown = kindsKnown || (text != "?" && !text.empty());
-      const auto before = heldBefore.find(value);
-      const bool sync = text == "Event" || text == "Semaphore";
-      unnamedSync += sync && before != heldBefore.end() && before->second == text;
+    for (const auto* list : {&heldBefore, &held}) {
+      for (const auto& [value, text] : *list) {
+        kindsKnown = kindsKnown || (text != "?" && !text.empty());
+        if (text == "Event" || text == "Semaphore") sync.insert(value);
+      }
     }
-    if (!kindsKnown) unnamedSync = -1;
+    const int64_t unnamedSync = kindsKnown ? static_cast<int64_t>(sync.size()) : -1;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Print("%7.2f %11" PRId64 " %9.1f %9.1f %9.1f %6" PRId64 " %6" PRId64 " %8" PRId64 " %8" PRId64 "\n", t / 60,
           log.transitions, Mb(memory.leastPrivate), Mb(memory.mostPrivate), Mb(memory.leastWorkingSet),
